@@ -52,6 +52,10 @@ int32_t ReadNodalLoad(int32_t limit, int32_t node, int32_t wordPosition, NodalLo
 void ResetModelFileIterators();
 
 // Model loading.
+// The model block of this pass from the host's RunArguments: null when the
+// host passed none, or passed back the block that the module itself built in
+// an earlier pass (whose module-owned arrays are then released).
+ModelBlock* TakeHostModelBlock(RunArguments& arguments);
 void LoadNodesAndElements();
 void LoadRestraintsAndProperties();
 void BuildModelBlock(ModelBlock*& block);

@@ -3,6 +3,7 @@
 
 namespace tava {
 
+ModelBlock* TakeHostModelBlock(RunArguments& arguments) { return arguments.HostModel; }
 void LoadNodesAndElements() {}
 void LoadRestraintsAndProperties() {}
 void BuildModelBlock(ModelBlock*& block) { block = nullptr; }
