@@ -1,4 +1,5 @@
-// The renumbering library's one export.
+// The one export of libSEQNX64.so: DLL_MAIN(host context, renumber request,
+// flag), handed straight to the library's entry in renumber.cpp.
 #include "renumber.h"
 
 extern "C" __attribute__((visibility("default"))) int32_t DLL_MAIN(HostContext* context,

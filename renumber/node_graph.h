@@ -1,0 +1,36 @@
+// The node graph of a model block: which present nodes share an element.
+// Lowest layer of the renumbering library; reads only the ModelBlock and
+// calls nothing but the C++ standard library.
+#ifndef SEQNX_NODE_GRAPH_H
+#define SEQNX_NODE_GRAPH_H
+
+#include <cstdint>
+#include <vector>
+
+#include "tava/abi.h"
+
+namespace seqnx {
+
+// Adjacency of the present nodes in compressed rows. Vertices are numbered
+// 0 .. VertexCount-1 in increasing node number; the neighbours of vertex v
+// are Neighbours[RowStart[v] .. RowStart[v+1]-1] (no self loops, no repeats).
+struct NodeGraph {
+  int32_t HighestNode = 0;
+  int32_t VertexCount = 0;
+  std::vector<int64_t> RowStart;         // VertexCount + 1 entries
+  std::vector<int32_t> Neighbours;
+  std::vector<int32_t> NodeOfVertex;     // node number of each vertex
+  std::vector<int32_t> VertexOfNode;     // HighestNode + 1 entries, -1 = absent
+
+  int32_t Degree(int32_t v) const { return static_cast<int32_t>(RowStart[v + 1] - RowStart[v]); }
+};
+
+// Builds the graph from the block's nodes and elements. Element node numbers
+// that are not present nodes are ignored; the orientation or centre node of
+// beams and elbows is not coupled to the element's two end nodes. Returns
+// false (graph left empty) when the block lacks its node or element data.
+bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph);
+
+}  // namespace seqnx
+
+#endif  // SEQNX_NODE_GRAPH_H

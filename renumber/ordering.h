@@ -1,0 +1,37 @@
+// Node orderings of a node graph (reverse Cuthill-McKee and Sloan's profile
+// reduction, each component from a pseudo-peripheral pair of nodes) and the
+// profile and bandwidth they give. Middle layer of the renumbering library:
+// works on a NodeGraph only; calls nothing but the C++ standard library.
+#ifndef SEQNX_ORDERING_H
+#define SEQNX_ORDERING_H
+
+#include <cstdint>
+#include <vector>
+
+#include "node_graph.h"
+
+namespace seqnx {
+
+enum class Ordering {
+  Chosen,               // per component the smaller profile of the two below
+  ReverseCuthillMcKee,
+  Sloan,
+};
+
+// Sloan's weights of the distance to the end node and of the current degree.
+constexpr int32_t kSloanDistanceWeight = 2;
+constexpr int32_t kSloanDegreeWeight = 1;
+
+// The new order as node numbers: entry i-1 is the node at position i. Every
+// vertex of the graph appears once.
+std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering);
+
+// Sum over the nodes of (position - lowest position among the node and its
+// neighbours), and the largest position difference of two neighbours, for an
+// order of the graph's nodes as OrderGraph gives it.
+int64_t ProfileOf(const NodeGraph& graph, const std::vector<int32_t>& order);
+int32_t BandwidthOf(const NodeGraph& graph, const std::vector<int32_t>& order);
+
+}  // namespace seqnx
+
+#endif  // SEQNX_ORDERING_H
