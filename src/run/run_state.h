@@ -141,6 +141,10 @@ struct StartupState {
   int32_t NodeSlotCount = 0;
   int32_t RestrainedIdBase = 0;
   int32_t POrder = 0;  // (4,24) as read at start-up
+  // Entries of the per-entry numbering arrays (EquationNumbers, NodeOrder,
+  // NodeDofCodes, EntryPCodes): at least NodeSlotCount, and in TETRA10
+  // p-element passes room for the face and interior entries as well.
+  int64_t EntryCapacity = 0;
   RenumberRequest RenumberRequestBlock{};
 };
 

@@ -1,9 +1,178 @@
-// Run start-up (placeholder body).
+// Run start-up: RunPreprocessor, the routine that the module's entry calls
+// once per analysis pass, and its steps (run/startup.h). Run-control layer: it
+// calls the run state, the units and record store (store/), model loading and
+// renumbering (store/model.h), the host clock, and last RunPipeline.
+#include "run/startup.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "host/host.h"
 #include "run/run.h"
+#include "run/run_options.h"
+#include "store/model.h"
 #include "store/store.h"
 
 namespace tava {
 
-void RunPreprocessor(RunArguments&) { OpenUnit(0); }
+namespace {
+
+// .DYN record 1 field 2: the response kind of a dynamic-response pass.
+constexpr int32_t kResponseKindRecord = 1;
+constexpr int32_t kResponseKindField = 2;
+constexpr int32_t kTetra10Kind = 92;
+
+// Equation numbers are int32, and restrained degrees of freedom are numbered
+// above 6 x NodeSlotCount: twelve numbers per entry must fit.
+constexpr int64_t kMaxEntries = std::numeric_limits<int32_t>::max() / 12;
+
+bool HasTetra10Group() {
+  const Array1<int32_t>& types = gModel.GroupElementTypes;
+  const int64_t highest = std::min<int64_t>(gModel.HighestGroup, types.size());
+  for (int64_t g = 1; g <= highest; ++g) {
+    if (types(g) == kTetra10Kind) return true;
+  }
+  return false;
+}
+
+// (p + 1)(p + 2)(p + 3) / 6 numbered entries per element of order p, or a
+// figure beyond every limit for orders that no element can carry.
+int64_t SlotsPerElement(int64_t p) {
+  if (p > 1000000) return kMaxEntries + 1;
+  return (p + 1) * (p + 2) * (p + 3) / 6;
+}
+
+[[noreturn]] void StopOnModelSize(const std::string& entries, const char* what) {
+  StopWithText("The model needs " + entries + " " + what + " (HighestNode " +
+               std::to_string(gModel.HighestNode) + ", HighestElement " +
+               std::to_string(gModel.HighestElement) + ", p-order " + std::to_string(gStart.POrder) +
+               "); 32-bit equation numbers allow at most " + std::to_string(kMaxEntries));
+}
+
+}  // namespace
+
+bool SkipsPreprocessing() {
+  return gStart.AnalysisType == 3 && ReadStoreInt(kStoreDYN, kResponseKindRecord, kResponseKindField) > 5;
+}
+
+void ReadStartupOptions() {
+  gStart.ModeNodeVariant = ReadMasInt(kStaticNumberingOption);
+  gStart.POrder = ReadMasInt(kPOrderOption);
+  WriteMasInt(kPassRunningFlag, 1);
+  gStart.AsymmetricLoads = 0;
+  gStart.PartialModelMode = ReadMasInt(kPartialModelOption);
+  if (gStart.AnalysisType == 0) gStart.AsymmetricLoads = ReadMasInt(kAsymmetricLoadOption);
+}
+
+int32_t RenumberPermissionField(int32_t analysisKind) {
+  switch (analysisKind) {
+    case 0: return kStaticNumberingOption.Field;
+    case 2: return kFrequencyNumberingOption.Field;
+    case -1: return kKindMinusOneNumberingOption.Field;
+    case 1: return kKindOneNumberingOption.Field;
+    case 4: return kNonlinearNumberingOption.Field;
+    default: return 0;
+  }
+}
+
+void DecideRenumbering() {
+  const int32_t requested = ReadMasInt(kRenumberRequestOption);
+  const int32_t field = RenumberPermissionField(gStart.AnalysisType);
+  gStart.RenumberPermission = field != 0 ? ReadMasInt(MasIntField{kStaticNumberingOption.Record, field}) : 0;
+  gStart.NodeOrderActive = (gStart.AnalysisType != 3 && requested != 0) ? 1 : 0;
+  WriteMasInt(kStartUpClearedField, 0);
+  CloseRunOptions(0);
+  if (gStart.RenumberPermission != 1) gStart.NodeOrderActive = 0;
+}
+
+void SizeNodeSlots() {
+  const int64_t p = gStart.POrder;
+  int64_t slots = gModel.HighestNode;
+  int64_t capacity = slots;
+  if (p > 0) {
+    const int64_t elements = gModel.HighestElement > 0 ? gModel.HighestElement : 0;
+    const int64_t perElement = SlotsPerElement(p);
+    if (elements > 0 && perElement > kMaxEntries / elements) {
+      StopOnModelSize("more than " + std::to_string(kMaxEntries), "node slots");
+    }
+    slots = std::max(slots, elements * perElement);
+    capacity = slots;
+    // The TETRA10 numbering adds an entry per distinct face (up to four per
+    // element) and one per element interior after the nodes.
+    if (HasTetra10Group()) capacity = std::max(capacity, gModel.HighestNode + 5 * elements);
+  }
+  if (slots > kMaxEntries) StopOnModelSize(std::to_string(slots), "node slots");
+  if (capacity > kMaxEntries) StopOnModelSize(std::to_string(capacity), "numbered entries");
+  gStart.NodeSlotCount = static_cast<int32_t>(slots);
+  gStart.EntryCapacity = capacity;
+}
+
+void AllocateNodeOrder() { gNumbering.NodeOrder.Allocate(gStart.EntryCapacity, "NodeOrder"); }
+
+void AllocateNumberingArrays() {
+  gStart.RestrainedIdBase = 6 * gStart.NodeSlotCount;
+  NumberingArrays& a = gNumbering;
+  a.EquationNumbers.Allocate(6, gStart.EntryCapacity, "EquationNumbers");
+  // Six per node slot: cut-boundary nodes of partial models carry prescribed
+  // values without a restraint record.
+  a.PrescribedEquations.Allocate(6 * static_cast<int64_t>(gStart.NodeSlotCount), "PrescribedEquations");
+  if (gStart.POrder > 0) {
+    const int64_t elements = gModel.HighestElement;
+    a.EntryPCodes.Allocate(gStart.EntryCapacity, "EntryPCodes");
+    a.EdgeEndNodes.Allocate(2, gModel.HighestNode, "EdgeEndNodes");
+    a.ElementFaces.Allocate(4, elements, "ElementFaces");
+    a.TetraNodes.Allocate(10, elements, "TetraNodes");
+    a.FaceTable.Allocate(16, elements, "FaceTable");
+  } else {
+    a.EntryPCodes.Free();
+    a.EdgeEndNodes.Free();
+    a.ElementFaces.Free();
+    a.TetraNodes.Free();
+    a.FaceTable.Free();
+  }
+}
+
+void RunPreprocessor(RunArguments& arguments) {
+  gStart.ActiveModelBlock = TakeHostModelBlock(arguments);
+  InitRunState();
+  OpenUnit(0);
+  InitStoreFiles();
+  ProbeProblemFiles();
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
+
+  if (SkipsPreprocessing()) {
+    int32_t hours = 0, minutes = 0, seconds = 0, total = 0;
+    GetElapsedTime(hours, minutes, seconds, total);
+    WriteMasInt(kElapsedSeconds, total);
+    CloseUnit(0);
+    return;
+  }
+
+  ReadStartupOptions();
+  DecideRenumbering();
+
+  ResetArrayPointers();
+  LoadNodesAndElements();
+  if (gModel.HighestElement == 0) gStart.NodeOrderActive = 0;
+
+  SizeNodeSlots();
+  AllocateNodeOrder();
+
+  if (gStart.NodeOrderActive != 0) {
+    if (gStart.ActiveModelBlock == nullptr) BuildModelBlock(arguments.HostModel);
+    RenumberRequest& request = gStart.RenumberRequestBlock;
+    request = RenumberRequest{};
+    request.SuppressDrawing = arguments.SuppressDrawing;
+    request.NodeOrder = gNumbering.NodeOrder.data();
+    request.Block = arguments.HostModel;
+    RunRenumbering(request);
+  }
+
+  LoadRestraintsAndProperties();
+  AllocateNumberingArrays();
+  RunPipeline();
+}
 
 }  // namespace tava

@@ -1,0 +1,33 @@
+// The steps of run start-up (run/startup.cpp) that RunPreprocessor runs in
+// order, each one routine so that its decisions can be checked on its own.
+// Run-control layer: they read .MAS through run/run_options.h and fill the
+// start-up and numbering blocks of run/run_state.h.
+#ifndef TAVA_RUN_STARTUP_H
+#define TAVA_RUN_STARTUP_H
+
+#include <cstdint>
+
+namespace tava {
+
+// Kind 3 with a .DYN response kind above 5 does no preprocessing.
+bool SkipsPreprocessing();
+// ModeNodeVariant, the p-order, PassRunningFlag := 1, AsymmetricLoads and
+// PartialModelMode.
+void ReadStartupOptions();
+// RenumberPermission and NodeOrderActive from the kind and (5,24); clears
+// (30,10) and closes .MAS with its header rewritten.
+void DecideRenumbering();
+// The renumbering permission field of an analysis kind: 0 for a kind that is
+// never renumbered, else the .MAS field number in record 30.
+int32_t RenumberPermissionField(int32_t analysisKind);
+// NodeSlotCount and EntryCapacity from the p-order and the loaded model; a
+// model whose numbering would not fit 32-bit equation numbers stops the run.
+void SizeNodeSlots();
+// RestrainedIdBase and the numbering arrays (NodeOrder is allocated before
+// the renumbering by AllocateNodeOrder).
+void AllocateNodeOrder();
+void AllocateNumberingArrays();
+
+}  // namespace tava
+
+#endif  // TAVA_RUN_STARTUP_H
