@@ -230,6 +230,14 @@ void ModelBuilder::AddElement(int32_t element, int32_t group, const std::vector<
   element_nodes_.insert(element_nodes_.end(), nodes.begin(), nodes.end());
 }
 
+std::vector<int32_t> ModelBuilder::ElementNodes(int32_t element) const {
+  if (element < 1 || static_cast<size_t>(element) > elements_.size()) return {};
+  const ElementRow& r = elements_[static_cast<size_t>(element - 1)];
+  if (!r.Present) return {};
+  auto first = element_nodes_.begin() + r.FirstNode;
+  return std::vector<int32_t>(first, first + r.NodeCount);
+}
+
 // ------------------------------------------------------------------ properties
 std::vector<int32_t>& ModelBuilder::SparseRecord(SparseFile& file, int32_t key, int32_t words) {
   auto it = file.find(key);

@@ -100,6 +100,8 @@ class ModelBuilder {
   }
   int32_t HighestElement() const { return static_cast<int32_t>(elements_.size()); }
   int32_t ElementCount() const { return element_count_; }
+  // The node list of an element (empty when absent).
+  std::vector<int32_t> ElementNodes(int32_t element) const;
   // Reserves room for n nodes and m elements (large meshes).
   void Reserve(int64_t nodes, int64_t elements, int64_t elementNodes);
 

@@ -1,0 +1,108 @@
+// Mesh generators of the test kit (see meshes.h).
+#include "testkit/meshes.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace testkit {
+namespace {
+
+void RequireCells(int32_t n, const char* what) {
+  if (n < 1) throw std::invalid_argument(std::string("mesh: ") + what + " needs at least one cell");
+}
+
+}  // namespace
+
+MeshRange AddPlate(ModelBuilder& b, int32_t nx, int32_t ny, double lx, double ly, int32_t type,
+                   const MeshOptions& o) {
+  RequireCells(nx, "plate x");
+  RequireCells(ny, "plate y");
+  if (type != kTypeSHELL4 && type != kTypeSHELL3) throw std::invalid_argument("mesh: plate of SHELL4 or SHELL3");
+  b.AddGroup(o.Group, type);
+  auto node = [&](int32_t i, int32_t j) { return o.FirstNode + i + (nx + 1) * j; };
+  for (int32_t j = 0; j <= ny; ++j)
+    for (int32_t i = 0; i <= nx; ++i) b.AddNode(node(i, j), lx * i / nx, ly * j / ny, 0.0);
+  int32_t e = o.FirstElement;
+  for (int32_t j = 0; j < ny; ++j)
+    for (int32_t i = 0; i < nx; ++i) {
+      const int32_t n1 = node(i, j), n2 = node(i + 1, j), n3 = node(i + 1, j + 1), n4 = node(i, j + 1);
+      if (type == kTypeSHELL4) {
+        b.AddElement(e++, o.Group, {n1, n2, n3, n4}, o.Sets);
+      } else {
+        b.AddElement(e++, o.Group, {n1, n2, n3}, o.Sets);
+        b.AddElement(e++, o.Group, {n1, n3, n4}, o.Sets);
+      }
+    }
+  return {o.FirstNode, node(nx, ny), (nx + 1) * (ny + 1), o.FirstElement, e - 1};
+}
+
+MeshRange AddBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
+                   int32_t nodesPerElement, const MeshOptions& o) {
+  RequireCells(nx, "block x");
+  RequireCells(ny, "block y");
+  RequireCells(nz, "block z");
+  if (nodesPerElement != 8 && nodesPerElement != 20) throw std::invalid_argument("mesh: block of 8 or 20 nodes");
+  b.AddGroup(o.Group, kTypeSOLID);
+  const int32_t h = nodesPerElement == 8 ? 1 : 2;  // grid points per cell edge
+  const int32_t px = h * nx + 1, py = h * ny + 1, pz = h * nz + 1;
+  auto node = [&](int32_t i, int32_t j, int32_t k) { return o.FirstNode + i + px * (j + py * k); };
+  b.Reserve(static_cast<int64_t>(px) * py * pz, static_cast<int64_t>(nx) * ny * nz,
+            static_cast<int64_t>(nx) * ny * nz * nodesPerElement);
+  int32_t count = 0;
+  for (int32_t k = 0; k < pz; ++k)
+    for (int32_t j = 0; j < py; ++j)
+      for (int32_t i = 0; i < px; ++i) {
+        if ((i % h != 0) + (j % h != 0) + (k % h != 0) > 1) continue;  // mid-face and centre points
+        b.AddNode(node(i, j, k), lx * i / (h * nx), ly * j / (h * ny), lz * k / (h * nz));
+        ++count;
+      }
+  // Corner offsets of local nodes 1-8, then the mid-edge points 9-20.
+  static constexpr int32_t kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static constexpr int32_t kEdge[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                           {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  std::vector<int32_t> nodes(static_cast<size_t>(nodesPerElement));
+  int32_t e = o.FirstElement;
+  for (int32_t k = 0; k < nz; ++k)
+    for (int32_t j = 0; j < ny; ++j)
+      for (int32_t i = 0; i < nx; ++i) {
+        for (int c = 0; c < 8; ++c)
+          nodes[static_cast<size_t>(c)] =
+              node(h * (i + kCorner[c][0]), h * (j + kCorner[c][1]), h * (k + kCorner[c][2]));
+        if (h == 2)
+          for (int m = 0; m < 12; ++m) {
+            const int32_t* a = kCorner[kEdge[m][0]];
+            const int32_t* z = kCorner[kEdge[m][1]];
+            nodes[static_cast<size_t>(8 + m)] =
+                node(2 * i + a[0] + z[0], 2 * j + a[1] + z[1], 2 * k + a[2] + z[2]);
+          }
+        b.AddElement(e++, o.Group, nodes, o.Sets);
+      }
+  return {o.FirstNode, node(px - 1, py - 1, pz - 1), count, o.FirstElement, e - 1};
+}
+
+MeshRange AddFrame(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
+                   const MeshOptions& o) {
+  if (nx < 0 || ny < 0 || nz < 0 || nx + ny + nz == 0) throw std::invalid_argument("mesh: frame needs a segment");
+  b.AddGroup(o.Group, kTypeBEAM3D);
+  auto node = [&](int32_t i, int32_t j, int32_t k) { return o.FirstNode + i + (nx + 1) * (j + (ny + 1) * k); };
+  auto step = [](double l, int32_t n) { return n > 0 ? l / n : 1.0; };
+  const double dx = step(lx, nx), dy = step(ly, ny), dz = step(lz, nz);
+  for (int32_t k = 0; k <= nz; ++k)
+    for (int32_t j = 0; j <= ny; ++j)
+      for (int32_t i = 0; i <= nx; ++i) b.AddNode(node(i, j, k), dx * i, dy * j, dz * k);
+  const int32_t orientation = node(nx, ny, nz) + 1;
+  b.AddNode(orientation, -dx / 2, -dy / 2, -dz / 2);
+  int32_t e = o.FirstElement;
+  for (int32_t k = 0; k <= nz; ++k)
+    for (int32_t j = 0; j <= ny; ++j)
+      for (int32_t i = 0; i <= nx; ++i) {
+        if (i < nx) b.AddElement(e++, o.Group, {node(i, j, k), node(i + 1, j, k), orientation}, o.Sets);
+        if (j < ny) b.AddElement(e++, o.Group, {node(i, j, k), node(i, j + 1, k), orientation}, o.Sets);
+        if (k < nz) b.AddElement(e++, o.Group, {node(i, j, k), node(i, j, k + 1), orientation}, o.Sets);
+      }
+  return {o.FirstNode, orientation, orientation - o.FirstNode + 1, o.FirstElement, e - 1};
+}
+
+}  // namespace testkit
