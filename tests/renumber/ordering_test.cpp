@@ -1,0 +1,157 @@
+// The node graph built from element lists and the quality of the orderings:
+// hand-counted neighbours, orientation nodes left uncoupled, a path ordered
+// with bandwidth 1, shuffled meshes ordered as well as their unshuffled
+// twins, and the chosen order never worse than reverse Cuthill-McKee.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "renumber.h"
+#include "test_model.h"
+
+namespace {
+
+using renumber_test::ElementList;
+using renumber_test::FillModel;
+using renumber_test::Shuffled;
+using renumber_test::TestModel;
+using seqnx::Ordering;
+
+std::vector<int32_t> NeighbourNodes(const seqnx::NodeGraph& graph, int32_t node) {
+  const int32_t v = graph.VertexOfNode[node];
+  std::vector<int32_t> nodes;
+  for (int64_t k = graph.RowStart[v]; k < graph.RowStart[v + 1]; ++k) {
+    nodes.push_back(graph.NodeOfVertex[graph.Neighbours[k]]);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+seqnx::NodeGraph GraphOf(TestModel& model) {
+  seqnx::NodeGraph graph;
+  EXPECT_TRUE(seqnx::BuildNodeGraph(&model.block, graph));
+  return graph;
+}
+
+TEST(NodeGraph, NeighboursAreTheNodesSharingAnElement) {
+  TestModel model;
+  // Two quads on a 3 x 2 grid sharing the edge 2-5; node 7 is absent, 8 isolated.
+  FillModel(model, 8, {{1, 2, 5, 4}, {2, 3, 6, 5}, {6, 7}}, {7});
+  const seqnx::NodeGraph graph = GraphOf(model);
+  EXPECT_EQ(graph.VertexCount, 7);
+  EXPECT_EQ(NeighbourNodes(graph, 1), (std::vector<int32_t>{2, 4, 5}));
+  EXPECT_EQ(NeighbourNodes(graph, 2), (std::vector<int32_t>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(NeighbourNodes(graph, 6), (std::vector<int32_t>{2, 3, 5}));
+  EXPECT_TRUE(NeighbourNodes(graph, 8).empty());
+  EXPECT_EQ(graph.VertexOfNode[7], -1);
+}
+
+TEST(NodeGraph, OrientationNodeOfBeamsIsNotCoupled) {
+  // Three beams along 1-2-3-4 that all name node 9 as their orientation node.
+  struct Case {
+    int32_t groupType;
+    std::vector<int32_t> neighboursOf9;
+  };
+  const Case cases[] = {{4, {}}, {3, {}}, {29, {}}, {45, {1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.groupType);
+    TestModel model;
+    FillModel(model, 9, {{1, 2, 9}, {2, 3, 9}, {3, 4, 9}}, {5, 6, 7, 8});
+    model.groupTypes = {c.groupType};
+    model.elementGroups = {1, 1, 1};
+    model.Publish();
+    const seqnx::NodeGraph graph = GraphOf(model);
+    EXPECT_EQ(NeighbourNodes(graph, 9), c.neighboursOf9);
+    EXPECT_EQ(seqnx::BandwidthOf(graph, seqnx::OrderGraph(graph, Ordering::Chosen)),
+              c.neighboursOf9.empty() ? 1 : 2);
+  }
+}
+
+TEST(Ordering, ProfileAndBandwidthCountedByHand) {
+  TestModel model;
+  FillModel(model, 4, {{1, 2, 3}, {3, 4}});
+  const seqnx::NodeGraph graph = GraphOf(model);
+  // Order 1 2 3 4: rows reach back 0, 1, 2, 1 positions.
+  EXPECT_EQ(seqnx::ProfileOf(graph, {1, 2, 3, 4}), 4);
+  EXPECT_EQ(seqnx::BandwidthOf(graph, {1, 2, 3, 4}), 2);
+  // Order 4 1 2 3: node 3 at position 4 reaches back to 4 at position 1.
+  EXPECT_EQ(seqnx::ProfileOf(graph, {4, 1, 2, 3}), 0 + 0 + 1 + 3);
+  EXPECT_EQ(seqnx::BandwidthOf(graph, {4, 1, 2, 3}), 3);
+}
+
+TEST(Ordering, ShuffledPathGetsBandwidthOne) {
+  constexpr int32_t kNodes = 60;
+  ElementList path;
+  for (int32_t n = 1; n < kNodes; ++n) path.push_back({n, n + 1});
+  TestModel model;
+  FillModel(model, kNodes, Shuffled(path, kNodes, 5));
+  const seqnx::NodeGraph graph = GraphOf(model);
+  for (Ordering ordering : {Ordering::Chosen, Ordering::ReverseCuthillMcKee, Ordering::Sloan}) {
+    const std::vector<int32_t> order = seqnx::OrderGraph(graph, ordering);
+    EXPECT_EQ(seqnx::BandwidthOf(graph, order), 1);
+    EXPECT_EQ(seqnx::ProfileOf(graph, order), kNodes - 1);
+  }
+}
+
+struct MeshCase {
+  const char* name;
+  int32_t nodes;
+  ElementList elements;
+};
+
+std::vector<MeshCase> Meshes() {
+  return {{"quad grid 40 x 25", 1000, renumber_test::QuadGrid(40, 25)},
+          {"brick block 9 x 9 x 9", 729, renumber_test::BrickBlock(9)}};
+}
+
+TEST(Ordering, ShuffledMeshOrdersAsWellAsItsTwin) {
+  for (const auto& mesh : Meshes()) {
+    SCOPED_TRACE(mesh.name);
+    TestModel twin, shuffled;
+    FillModel(twin, mesh.nodes, mesh.elements);
+    FillModel(shuffled, mesh.nodes, Shuffled(mesh.elements, mesh.nodes, 17));
+    const seqnx::NodeGraph twinGraph = GraphOf(twin), shuffledGraph = GraphOf(shuffled);
+    const int64_t twinProfile =
+        seqnx::ProfileOf(twinGraph, seqnx::OrderGraph(twinGraph, Ordering::Chosen));
+    const int64_t shuffledProfile =
+        seqnx::ProfileOf(shuffledGraph, seqnx::OrderGraph(shuffledGraph, Ordering::Chosen));
+    EXPECT_LE(shuffledProfile, twinProfile * 11 / 10);
+    // And well below the shuffled input numbering itself.
+    std::vector<int32_t> input(static_cast<size_t>(mesh.nodes));
+    for (int32_t n = 0; n < mesh.nodes; ++n) input[n] = n + 1;
+    EXPECT_LT(shuffledProfile * 3, seqnx::ProfileOf(shuffledGraph, input));
+  }
+}
+
+TEST(Ordering, ChosenNeverWorseThanReverseCuthillMcKee) {
+  std::vector<MeshCase> meshes = Meshes();
+  meshes.push_back({"grid beside a brick block", 1000 + 729, renumber_test::QuadGrid(40, 25)});
+  for (auto element : renumber_test::BrickBlock(9)) {
+    for (int32_t& node : element) node += 1000;
+    meshes.back().elements.push_back(element);
+  }
+  for (const auto& mesh : meshes) {
+    SCOPED_TRACE(mesh.name);
+    TestModel model;
+    FillModel(model, mesh.nodes, Shuffled(mesh.elements, mesh.nodes, 23));
+    const seqnx::NodeGraph graph = GraphOf(model);
+    const int64_t chosen = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Chosen));
+    const int64_t rcm =
+        seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::ReverseCuthillMcKee));
+    const int64_t sloan = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Sloan));
+    EXPECT_LE(chosen, rcm);
+    EXPECT_LE(chosen, std::min(rcm, sloan));
+  }
+}
+
+TEST(Ordering, SloanReducesTheProfileOfASolidBelowReverseCuthillMcKee) {
+  TestModel model;
+  FillModel(model, 1000, Shuffled(renumber_test::BrickBlock(10), 1000, 29));
+  const seqnx::NodeGraph graph = GraphOf(model);
+  const int64_t rcm =
+      seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::ReverseCuthillMcKee));
+  const int64_t sloan = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Sloan));
+  EXPECT_LT(sloan, rcm * 9 / 10) << "Sloan " << sloan << ", reverse Cuthill-McKee " << rcm;
+}
+
+}  // namespace
