@@ -216,9 +216,16 @@ std::string ModuleFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+// The folder that tests put in place of the module's own (empty: none).
+std::string g_test_module_folder;
+}  // namespace
+
+void SetModuleFolderForTests(const char* folder) { g_test_module_folder = folder ? folder : ""; }
+
 void* LoadSiblingLibrary(const char* file_name) {
   if (file_name == nullptr || std::strchr(file_name, '/') != nullptr || file_name[0] == '\0') return nullptr;
-  std::string folder = ModuleFolder();
+  std::string folder = g_test_module_folder.empty() ? ModuleFolder() : g_test_module_folder;
   if (folder.empty()) return nullptr;
   std::string path = folder + file_name;
   if (!PosixExists(path.c_str())) return nullptr;

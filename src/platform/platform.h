@@ -99,6 +99,9 @@ std::string ModuleFolder();
 // the file is missing or does not load. The name must be a plain file name.
 void* LoadSiblingLibrary(const char* file_name);
 void* FindLibrarySymbol(void* library, const char* name);
+// Tests make LoadSiblingLibrary look in another folder (with a trailing '/');
+// nullptr restores the module's own folder.
+void SetModuleFolderForTests(const char* folder);
 void UnloadLibrary(void* library);
 
 }  // namespace tava::platform

@@ -1,0 +1,70 @@
+// Shared pieces of the model-loading tests: a host context whose message
+// boxes print their text to stderr (so a child process's stop shows what it
+// said) and whose scroll-back is live, a hand-made model in the run state, and
+// a host model block copied from the run state with every slot the host fills.
+#ifndef TAVA_TESTS_LOADING_LOADING_FIXTURE_H
+#define TAVA_TESTS_LOADING_LOADING_FIXTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tava/abi.h"
+
+namespace loading_test {
+
+// A host with a window, a message catalogue and a scroll-back.
+class TestHost {
+ public:
+  TestHost();
+  HostContext& Context() { return *context_; }
+  // The scroll-back lines written so far.
+  std::vector<std::string> ScrollBack() const;
+  void Install();  // makes it the saved host context of the module
+
+ private:
+  std::vector<uint8_t> storage_;
+  HostContext* context_;
+  HostWindow window_;
+  std::vector<int32_t> start_, end_;
+  std::string text_;
+  std::vector<char> scroll_text_;
+  std::vector<int32_t> scroll_lengths_;
+};
+
+// Fills the run state's model as a file pass leaves it: nodes 1, 2, 4, 5, 6
+// (3 absent), two groups, elements 1, 3, 4 (2 absent), restraints on nodes 2
+// and 5, materials 1 and 3, real-constant sets 1 and 2.
+void FillHandModel();
+
+// A host model block with its own copies of the run state's model arrays.
+class HostModelCopy {
+ public:
+  HostModelCopy();  // copies from the run state as it is now
+  ModelBlock& Block() { return block_; }
+
+ private:
+  ModelBlock block_{};
+  std::vector<uint8_t> exists_;
+  std::vector<double> x_, y_, z_;
+  std::vector<int32_t> group_types_, group_records_;
+  std::vector<int32_t> element_nodes_, element_start_, element_groups_;
+  std::vector<uint8_t> element_classes_;
+  std::vector<uint16_t> materials_, real_sets_, systems_;
+  std::vector<int32_t> material_numbers_;
+  std::vector<float> material_properties_;
+  std::vector<int32_t> real_start_;
+  std::vector<float> real_values_;
+  std::vector<int32_t> restraint_records_;
+  std::vector<float> restraint_values_;
+};
+
+// Writes pointer p into a slot.
+template <class T>
+void SetSlot(ModelBlock& block, int slot, T* p) {
+  block.Slots[slot] = static_cast<int64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace loading_test
+
+#endif  // TAVA_TESTS_LOADING_LOADING_FIXTURE_H
