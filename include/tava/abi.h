@@ -46,6 +46,9 @@ struct HostDeviceContext {
 struct HostThreadOps {
   void (*Suspend)(HostThread* self);
   void (*Resume)(HostThread* self);
+  // The thread's identity (pthread_t as an integer), so that the module never
+  // suspends the thread it runs on; null: unknown, and the thread is not held.
+  uint64_t (*ThreadId)(HostThread* self);
 };
 struct HostThread {
   const HostThreadOps* ops;

@@ -33,6 +33,12 @@ void ShowElapsedClock();
 void GetLocalDate(int16_t& year, int16_t& month, int16_t& day);
 void GetLocalTimeOfDay(int16_t& hour, int16_t& minute, int16_t& second, int16_t& hundredths);
 
+// Colour of each ColourCode (COLORREF 0x00BBGGRR) and the pixel width of each
+// character code in the host's device context; both filled at every entry.
+inline constexpr int kColourCount = 13;
+inline uint32_t ColourTable[kColourCount] = {};
+inline int32_t CharacterWidths[256] = {};
+
 // The run clock kept between calls while the module stays loaded.
 inline int32_t LastElapsedSeconds = 0;
 inline char ClockText[11] = "00:00:00";
@@ -119,6 +125,10 @@ void TerminateRun(int32_t flag);
 // A fatal stop with a text of the module's own (bad model data and the like):
 // ShowMessage type 2, then TerminateRun(1).
 [[noreturn]] void StopWithText(const std::string& text);
+
+// Message 2517 followed directly by a file's name, AskUser type 2, then
+// EndRunAndExit: the stop for a file that cannot be opened or written.
+[[noreturn]] void StopWithFileName(const char* name);
 
 struct FileHeaderSummary {
   char Path[256];

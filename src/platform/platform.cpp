@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,10 @@ void DrawText(HostDeviceContext* dc, int32_t x, int32_t y, const char* text, int
 }
 void ReleaseDeviceContext(HostDeviceContext* dc, HostWindow* window) {
   if (dc && dc->ops && dc->ops->Release) dc->ops->Release(dc, window);
+}
+bool IsOtherThread(HostThread* thread) {
+  if (thread == nullptr || thread->ops == nullptr || thread->ops->ThreadId == nullptr) return false;
+  return thread->ops->ThreadId(thread) != static_cast<uint64_t>(::pthread_self());
 }
 void SuspendHostThread(HostThread* thread) {
   if (thread && thread->ops && thread->ops->Suspend) thread->ops->Suspend(thread);

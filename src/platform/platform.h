@@ -69,6 +69,9 @@ void SetBackColour(HostDeviceContext* dc, uint32_t colorref);
 void SetTextColour(HostDeviceContext* dc, uint32_t colorref);
 void DrawText(HostDeviceContext* dc, int32_t x, int32_t y, const char* text, int32_t length);
 void ReleaseDeviceContext(HostDeviceContext* dc, HostWindow* window);
+// Whether the handle names a thread other than the calling one (false when
+// the host does not say which thread it is).
+bool IsOtherThread(HostThread* thread);
 void SuspendHostThread(HostThread* thread);
 void ResumeHostThread(HostThread* thread);
 

@@ -1,21 +1,367 @@
-// Units, file naming and the problem path (placeholder bodies).
+// Units, file naming and the problem path: locating the problem (command line
+// or X.BAT), SetExtension, the report, .IDA, .LDT and .FRC units, the raw work
+// files, the probe of the problem's store files, the store set-up and the
+// equation-vector writer. Store layer: calls the platform seam, the raw slots,
+// the record store (store.h) and, for its stops, the host bridge.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/host.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
 #include "store/store.h"
 
 namespace tava {
+namespace {
 
-int32_t OpenUnit(int32_t) { return 0; }
-void CloseUnit(int32_t) {}
-void SetExtension(const char*) {}
-bool ProblemFileWithExtensionExists(const char*) { return false; }
-void OpenRawWorkFile(const char*, int32_t) {}
-void ProbeProblemFiles() {}
-void InitStoreFiles() {}
-int32_t FindTrimmedLength(const char*, int32_t) { return 1; }
-void WriteEquationVector(const double*, int32_t, int32_t, int32_t) {}
-void WriteUnitRecord(int32_t, const void*, int64_t) {}
-void BeginUnitRecord(int32_t) {}
-void AddToUnitRecord(int32_t, const void*, int64_t) {}
-void EndUnitRecord(int32_t) {}
-void WriteUnitLine(int32_t, const char*, int64_t) {}
+constexpr int32_t kPathLimit = 251;      // longest problem path that still takes an extension
+constexpr size_t kFlushSize = 64 * 1024;  // a sequential unit's buffer
+constexpr int64_t kLargestRecord = INT32_MAX;
+
+constexpr char kProbedExtensions[19][5] = {".MAS", ".NOD", ".RLC", ".MAT", ".ILC", ".DSP", ".PSR",
+                                           ".BML", ".SUB", ".INI", ".ITC", ".ICT", ".DVA", ".ONC",
+                                           ".OEC", ".DYN", ".WMT", ".JB2", ".MSH"};
+constexpr char kStoreExtensions[kStoreFileCount][5] = {".MAS", ".NOD", ".RLC", ".MAT", ".ILC", ".DSP",
+                                                       ".BML", ".SUB", ".INI", ".ITC", ".ICT", ".DVA",
+                                                       ".ONC", ".OEC", ".DYN", ".WMT", ".JB2", ".MSH"};
+
+// A sequential file of one unit: text lines (the report) or framed records.
+struct SequentialUnit {
+  platform::FileHandle handle = platform::kNoFile;
+  std::string path;
+  int64_t offset = 0;  // where the buffer goes in the file
+  std::string buffer;
+  std::string record;  // the record being built by BeginUnitRecord .. EndUnitRecord
+  bool building = false;
+};
+SequentialUnit g_report, g_ida, g_ldt, g_auxiliary;
+
+int32_t g_auxiliary_open = 0;
+
+// The sequential unit of a unit number, with its open flag; null for others.
+SequentialUnit* SequentialOf(int32_t unit, int32_t** flag) {
+  if (unit == kReportUnit) return *flag = &gUnits.ReportOpen, &g_report;
+  if (unit == kIdaUnit) return *flag = &gUnits.IdaOpen, &g_ida;
+  if (unit == kLdtUnit) return *flag = &gUnits.LdtOpen, &g_ldt;
+  if (unit == kAuxiliaryUnit) return *flag = &g_auxiliary_open, &g_auxiliary;
+  return nullptr;
+}
+
+// The problem's file name (ProblemPath from ProblemNameStart to ProblemPathLength).
+std::string ProblemName() {
+  const int32_t from = gUnits.ProblemNameStart - 1;
+  const int32_t to = gUnits.ProblemPathLength;
+  if (from < 0 || to <= from) return {};
+  return std::string(gUnits.ProblemPath + from, static_cast<size_t>(to - from));
+}
+
+[[noreturn]] void StopOnUnitOpenFailure() { StopWithFileName(ProblemName().c_str()); }
+
+// Writes the unit's buffer out; a failed or short write stops the run after
+// the unit is given up, so that the stop does not write it again.
+void FlushUnit(SequentialUnit& u) {
+  if (u.buffer.empty()) return;
+  if (!platform::WriteFileAt(u.handle, u.buffer.data(), static_cast<int64_t>(u.buffer.size()), u.offset)) {
+    std::string path = u.path;
+    platform::CloseFile(u.handle);
+    u = SequentialUnit{};
+    StopOnFileFailure(path.c_str());
+  }
+  u.offset += static_cast<int64_t>(u.buffer.size());
+  u.buffer.clear();
+}
+
+void Append(SequentialUnit& u, const void* data, int64_t length) {
+  u.buffer.append(static_cast<const char*>(data), static_cast<size_t>(length));
+  if (u.buffer.size() >= kFlushSize) FlushUnit(u);
+}
+
+void CloseSequential(SequentialUnit& u, int32_t& flag) {
+  flag = 0;
+  if (u.handle == platform::kNoFile) return;
+  FlushUnit(u);
+  platform::CloseFile(u.handle);
+  u = SequentialUnit{};
+}
+
+// Opens ProblemPath (as named now) on a sequential unit: new, or kept and
+// positioned at its end.
+void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
+  if (u.handle != platform::kNoFile) CloseSequential(u, flag);
+  const char* path = gUnits.ProblemPath;
+  const bool keep = keepExisting && platform::FileExists(path);
+  u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
+  if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();
+  u.path = path;
+  u.offset = keep ? std::max<int64_t>(platform::FileSize(u.handle), 0) : 0;
+  flag = 1;
+}
+
+// The open sequential unit for a write; a write to a unit that is not open
+// stops the run rather than create a stray file.
+SequentialUnit& UnitForWrite(int32_t unit, bool text) {
+  int32_t* flag = nullptr;
+  SequentialUnit* u = SequentialOf(unit, &flag);
+  const bool isText = unit == kReportUnit;
+  if (u == nullptr || *flag == 0 || u->handle == platform::kNoFile || isText != text) {
+    StopWithText("write to unit " + std::to_string(unit) + ", which is not open as a " +
+                 (text ? "report" : "sequential record") + " file");
+  }
+  return *u;
+}
+
+void WriteFramed(SequentialUnit& u, const void* data, int64_t length) {
+  if (length < 0 || length > kLargestRecord - 8) StopWithText("record of " + std::to_string(length) +
+                                                              " bytes for " + u.path + " is too long");
+  const int32_t frame = static_cast<int32_t>(length);
+  Append(u, &frame, 4);
+  if (length > 0) Append(u, data, length);
+  Append(u, &frame, 4);
+}
+
+// Closes a raw work file held by a unit variable and points the variable back
+// at its unit number, which no raw slot ever takes.
+void CloseRawUnit(int32_t& unitVariable, int32_t& flag, int32_t unitNumber) {
+  if (flag != 0) CloseRawFile(unitVariable);
+  flag = 0;
+  unitVariable = unitNumber;
+}
+
+// Creates or opens ProblemPath into a unit variable; a failure leaves it 0
+// and stops the run.
+void OpenRawUnit(int32_t& unitVariable, int32_t& flag, bool create) {
+  int32_t slot = 0, error = 0;
+  if (create) {
+    DeleteFileIfExists(gUnits.ProblemPath);
+    CreateRawFile(gUnits.ProblemPath, slot, error);
+  } else {
+    OpenRawFile(gUnits.ProblemPath, slot, error);
+  }
+  if (error != 0) {
+    unitVariable = 0;
+    flag = 0;
+    StopOnFileFailure(gUnits.ProblemPath);
+  }
+  unitVariable = slot;
+  flag = 1;
+}
+
+bool BlankArgument(const std::string& text) {
+  return text.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+// The first line of X.BAT (its CR dropped); false when X.BAT is missing.
+bool ReadBatchFileLine(std::string& line) {
+  platform::FileHandle file = platform::OpenFileForReading("X.BAT");
+  if (file == platform::kNoFile) return false;
+  char buffer[4096];
+  const int64_t n = platform::ReadFileAt(file, buffer, sizeof(buffer), 0);
+  platform::CloseFile(file);
+  line.assign(buffer, static_cast<size_t>(std::max<int64_t>(n, 0)));
+  line = line.substr(0, line.find('\n'));
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  return true;
+}
+
+// Shows one of the locating messages (ask 2) and ends the run.
+[[noreturn]] void StopLocating(int32_t message) {
+  char text[kMessageBufferSize];
+  int32_t length = 0;
+  FormatCatalogueMessage(message, nullptr, 0, length, text);
+  int32_t answer = 0;
+  AskUser(text, kBoxTypeError, answer);
+  EndRunAndExit();
+}
+
+void LocateProblem() {
+  const auto& arguments = platform::HostArguments();
+  std::string path;
+  int32_t refusal = kMasterFileMissingMessage;
+  if (arguments.size() >= 3 && !BlankArgument(arguments[2])) {
+    path = arguments[2];
+  } else {
+    refusal = kBatchFileMissingMessage;
+    if (!ReadBatchFileLine(path) || BlankArgument(path)) StopLocating(kBatchFileMissingMessage);
+  }
+  const int32_t length = FindTrimmedLength(path.c_str(), static_cast<int32_t>(path.size()));
+  // A path that leaves no room for an extension is refused, never cut.
+  if (length > kPathLimit) StopLocating(refusal);
+  std::memset(gUnits.ProblemPath, 0, sizeof(gUnits.ProblemPath));
+  std::memcpy(gUnits.ProblemPath, path.data(), static_cast<size_t>(length));
+  gUnits.ProblemPathLength = length;
+  gUnits.ProblemNameStart = 1;
+  for (int32_t i = length; i >= 1; --i) {
+    const char c = gUnits.ProblemPath[i - 1];
+    if (c == '\\' || c == ':' || c == '/') {
+      gUnits.ProblemNameStart = i + 1;
+      break;
+    }
+  }
+  SetExtension(".MAS");
+  if (!platform::FileExists(gUnits.ProblemPath)) StopLocating(kMasterFileMissingMessage);
+}
+
+bool IsFrcUnit(int32_t unit) {
+  return unit == kFrcUnit || (gUnits.FrcOpen != 0 && unit == gUnits.FrcUnit);
+}
+
+}  // namespace
+
+int32_t OpenUnit(int32_t unit) {
+  if (unit == 0) {
+    LocateProblem();
+    return 0;
+  }
+  if (unit == kIdaUnit || unit == kLdtUnit) {
+    int32_t* flag = nullptr;
+    SequentialUnit* u = SequentialOf(unit, &flag);
+    if (*flag != 0) return 0;
+    SetExtension(unit == kIdaUnit ? ".IDA" : ".LDT");
+    OpenSequential(*u, *flag, false);
+    return 0;
+  }
+  if (IsFrcUnit(unit)) {
+    if (gUnits.FrcOpen != 0) return 0;
+    SetExtension(".FRC");
+    OpenRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, true);
+    return 0;
+  }
+  if (gUnits.ReportOpen != 0) return 0;
+  SetExtension(".OUT");
+  const bool append = gPass.AppendReport != 0 || gPass.RestartRun != 0 || gStart.AnalysisType == 3;
+  OpenSequential(g_report, gUnits.ReportOpen, append);
+  return 0;
+}
+
+void OpenNewSequentialUnit(int32_t unit) {
+  int32_t* flag = nullptr;
+  SequentialUnit* u = SequentialOf(unit, &flag);
+  if (u == nullptr || unit != kAuxiliaryUnit) return;
+  OpenSequential(*u, *flag, false);
+}
+
+void CloseUnit(int32_t unit) {
+  int32_t* flag = nullptr;
+  if (unit == 0) {
+    CloseRawUnit(gUnits.LdsUnit, gUnits.LdsOpen, kLdsUnit);
+    CloseSequential(g_report, gUnits.ReportOpen);
+    CloseSequential(g_ida, gUnits.IdaOpen);
+    CloseSequential(g_ldt, gUnits.LdtOpen);
+    CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
+    CloseRawUnit(gUnits.IrfUnit, gUnits.IrfOpen, kIrfUnit);
+    CloseAllStoreFiles();
+    return;
+  }
+  if (SequentialUnit* u = SequentialOf(unit, &flag)) {
+    CloseSequential(*u, *flag);
+  } else if (IsFrcUnit(unit)) {
+    CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
+  }
+}
+
+void SetExtension(const char* ext) {
+  char* at = gUnits.ProblemPath + gUnits.ProblemPathLength;
+  int32_t n = 0;
+  while (n < 4 && ext[n] != '\0') {
+    at[n] = ext[n];
+    ++n;
+  }
+  while (n > 0 && at[n - 1] == ' ') --n;  // ".L3 " names X.L3
+  std::memset(at + n, 0, static_cast<size_t>(5 - n));
+}
+
+bool ProblemFileWithExtensionExists(const char* ext) {
+  SetExtension(ext);
+  return platform::FileExists(gUnits.ProblemPath);
+}
+
+void OpenRawWorkFile(const char* ext, int32_t keep) {
+  if (std::strcmp(ext, ".LDS") == 0) {
+    SetExtension(ext);
+    const bool reopen = keep != 0 && platform::FileExists(gUnits.ProblemPath);
+    OpenRawUnit(gUnits.LdsUnit, gUnits.LdsOpen, !reopen);
+  } else if (std::strcmp(ext, ".IRF") == 0) {
+    SetExtension(ext);
+    OpenRawUnit(gUnits.IrfUnit, gUnits.IrfOpen, true);
+  } else if (std::strcmp(ext, ".ITP") == 0) {
+    SetExtension(ext);
+    OpenRawUnit(gUnits.ItpUnit, gUnits.ItpOpen, true);
+  }
+}
+
+void ProbeProblemFiles() {
+  for (int32_t k = 1; k <= 19; ++k) {
+    if (k == kExistsPSR) continue;
+    gUnits.ProblemFileExists[k] = ProblemFileWithExtensionExists(kProbedExtensions[k - 1]) ? 1 : 0;
+  }
+  SetExtension(".FRC");
+  if (platform::FileExists(gUnits.ProblemPath)) platform::DeleteFile(gUnits.ProblemPath);
+  gUnits.FrcOpen = 0;
+}
+
+void InitStoreFiles() {
+  for (int32_t k = 1; k <= kStoreFileCount; ++k) gUnits.StoreFileNumbers[k] = k;
+  PresetStoreFile(kStoreDYN, 500, 32);
+  InitRecordStore(gUnits.ProblemPath, gUnits.ProblemPathLength, kStoreExtensions, kStoreFileCount);
+}
+
+int32_t FindTrimmedLength(const char* text, int32_t n) {
+  for (int32_t i = n; i >= 1; --i) {
+    const char c = text[i - 1];
+    if (c != ' ' && c != '\t' && c != '\0') return i;
+  }
+  return 1;
+}
+
+void WriteEquationVector(const double* values, int32_t n, int32_t q, int32_t slot) {
+  if (n <= 0 || q < 1) return;
+  Array1<float> v;
+  v.Allocate(n, "equation vector");
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  const int64_t dof = std::min<int64_t>(gModel.DofPerNode, numbers.rows());
+  const int64_t nodes = std::min<int64_t>(gModel.HighestNode, numbers.columns());
+  const int64_t base = gStart.RestrainedIdBase;
+  for (int64_t j = 1; j <= nodes; ++j) {
+    for (int64_t d = 1; d <= dof; ++d) {
+      const int64_t e = std::abs(static_cast<int64_t>(numbers(d, j)));
+      if (e >= 1 && e <= base && e <= n)
+        v(e) = v(e) + static_cast<float>(values[(j - 1) * gModel.DofPerNode + (d - 1)]);
+    }
+  }
+  WriteRawBytes(slot, v.data(), static_cast<int64_t>(q - 1) * n * 4, static_cast<int64_t>(n) * 4);
+}
+
+void WriteUnitRecord(int32_t unit, const void* data, int64_t length) {
+  WriteFramed(UnitForWrite(unit, false), data, length);
+}
+
+void BeginUnitRecord(int32_t unit) {
+  SequentialUnit& u = UnitForWrite(unit, false);
+  u.record.clear();
+  u.building = true;
+}
+
+void AddToUnitRecord(int32_t unit, const void* data, int64_t length) {
+  SequentialUnit& u = UnitForWrite(unit, false);
+  if (!u.building) StopWithText("record data for unit " + std::to_string(unit) + " outside a record");
+  if (length > 0) u.record.append(static_cast<const char*>(data), static_cast<size_t>(length));
+}
+
+void EndUnitRecord(int32_t unit) {
+  SequentialUnit& u = UnitForWrite(unit, false);
+  if (!u.building) return;
+  u.building = false;
+  std::string record;
+  record.swap(u.record);
+  WriteFramed(u, record.data(), static_cast<int64_t>(record.size()));
+}
+
+void WriteUnitLine(int32_t unit, const char* text, int64_t length) {
+  SequentialUnit& u = UnitForWrite(unit, true);
+  if (length < 0) length = static_cast<int64_t>(std::strlen(text));
+  if (length > 0) Append(u, text, length);
+  Append(u, "\r\n", 2);
+}
 
 }  // namespace tava

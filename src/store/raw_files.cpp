@@ -1,11 +1,13 @@
 // The raw file slots: numbered slots 1 .. 2000 of open platform files, each
 // with the path it was opened with. The record store, the bulk writers and
 // the raw work files transfer bytes through them at 64-bit offsets.
+// Store layer: calls the platform seam; a failed write stops through store.h.
 #include <cstring>
 #include <string>
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_state.h"
 #include "store/store.h"
 
 namespace tava {
@@ -22,10 +24,18 @@ bool ValidSlot(int32_t slot) {
   return slot >= 1 && slot <= kRawSlotLimit && g_slots[slot].handle != platform::kNoFile;
 }
 
+// Slot numbers never coincide with the unit numbers 40 .. 48 of the module's
+// own files, so that a unit variable that holds a slot can always be told
+// from one that holds its unit number.
+bool UnitNumber(int32_t s) { return s >= kAuxiliaryUnit && s <= kItpUnit; }
+
 int32_t GetFreeRawSlot() {
   for (int32_t s = 1; s <= g_slot_count; ++s)
-    if (g_slots[s].handle == platform::kNoFile) return s;
-  if (g_slot_count < kRawSlotLimit) return ++g_slot_count;
+    if (!UnitNumber(s) && g_slots[s].handle == platform::kNoFile) return s;
+  while (g_slot_count < kRawSlotLimit) {
+    ++g_slot_count;
+    if (!UnitNumber(g_slot_count)) return g_slot_count;
+  }
   return 0;
 }
 

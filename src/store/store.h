@@ -77,6 +77,9 @@ void WriteUnitRecord(int32_t unit, const void* data, int64_t length);
 void BeginUnitRecord(int32_t unit);
 void AddToUnitRecord(int32_t unit, const void* data, int64_t length);
 void EndUnitRecord(int32_t unit);
+// Opens the auxiliary unit as a new sequential file named by ProblemPath as it
+// stands (an existing file is replaced); CloseUnit(AuxiliaryUnit) closes it.
+void OpenNewSequentialUnit(int32_t unit);
 // Formatted text of the report unit: one line, ended by CR LF.
 void WriteUnitLine(int32_t unit, const char* text, int64_t length);
 
