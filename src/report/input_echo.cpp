@@ -1,11 +1,119 @@
-// The input echo (placeholder bodies).
+// The input-echo driver: the sections of the echo in their order and under
+// their conditions, and the element table it writes itself. Report layer:
+// calls the section writers, the formatter, the current element (run layer)
+// and the record store and problem files (store layer).
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "report/report.h"
+#include "report/report_format.h"
+#include "run/run.h"
+#include "store/store.h"
 
 namespace tava {
 
-void PrintInputEcho(int32_t&, int32_t&) {}
-void PrintCurves(int32_t, int32_t, int32_t) {}
-void PrintNonlinearControl(int32_t&) {}
-void PrintOptimizationInput() {}
+namespace {
+
+// The run options the driver reads from .MAS as (record, field).
+struct MasField {
+  int32_t record, field;
+};
+constexpr MasField kRestraintEchoOption{31, 70};
+constexpr MasField kNodalTemperatureOption{5, 16};
+constexpr MasField kCoupledDofOption{4, 6};
+constexpr MasField kConstraintEquationOption{4, 7};
+constexpr MasField kPointToPointOption{4, 21};
+constexpr MasField kPointToLineOption{4, 22};
+constexpr MasField kPointToSurfaceOption{4, 23};
+
+int32_t ReadMasOption(MasField f) { return ReadStoreInt(kStoreMAS, f.record, f.field); }
+
+constexpr int32_t kNonlinearPass = 4, kDynamicResponsePass = 5;
+constexpr int32_t kFirstTemperatureCurve = 101, kLastTemperatureCurve = 200, kTemperatureCurveList = 2;
+// CurrentNodes holds local nodes 1 .. 21.
+constexpr int32_t kMostElementNodes = 21;
+
+const ReportLineFormat& ElementHeadingFormat() {
+  static const ReportLineFormat format(
+      "( / / 'Element input data' / 18( '-' ) / 4X 'ELEM' 1X 'EGRP' 1X 'MP' 1X 'REAL' 2X 'ECS' 3X 'NODE 1' "
+      "3X 'NODE 2' 3X 'NODE 3' 3X 'NODE 4' 3X 'NODE 5' 3X 'NODE 6' / 29X 'NODE 7' 3X 'NODE 8' 3X 'NODE 9' "
+      "3X 'NODE10' 3X 'NODE11' 3X 'NODE12' / 29X 'NODE13' 3X 'NODE14' 3X 'NODE15' 3X 'NODE16' 3X 'NODE17' "
+      "3X 'NODE18' / 29X 'NODE19' 3X 'NODE20' )");
+  return format;
+}
+
+const ReportLineFormat& ElementLineFormat() {
+  static const ReportLineFormat format("( I8 1X I4 1X I3 1X I4 1X I4 6( 1X I8 ) / 3( 27X 6( 1X I8 ) / ) )");
+  return format;
+}
+
+// e, group, material, real-constant set, system and the element's nodes.
+std::array<ReportValue, 6> ElementLineValues(const int32_t& e) {
+  const CurrentElementBlock& c = gElement;
+  int32_t count = std::clamp(c.CurrentNodeCount, 0, kMostElementNodes);
+  return {e,
+          c.CurrentGroup,
+          c.CurrentMaterial,
+          c.CurrentRealSet,
+          c.CurrentCoordSystem,
+          std::span<const int32_t>(&c.CurrentNodes[1], static_cast<size_t>(count))};
+}
+
+// The coupling and constraint sections, when the problem has a .ICT store.
+void PrintConstraintSections() {
+  SetExtension(".ICT");
+  if (!ProblemFileWithExtensionExists(".ICT")) return;
+  int32_t coupled = ReadMasOption(kCoupledDofOption);
+  int32_t equations = ReadMasOption(kConstraintEquationOption);
+  int32_t pointToPoint = ReadMasOption(kPointToPointOption);
+  int32_t pointToLine = ReadMasOption(kPointToLineOption);
+  int32_t pointToSurface = ReadMasOption(kPointToSurfaceOption);
+  int32_t highest = GetHighestRecordKey(kStoreICT);
+  if (coupled != 0) PrintCoupledDofs(highest);
+  PrintConstraintEquations(equations, pointToPoint, pointToLine, pointToSurface, highest);
+}
+
+}  // namespace
+
+std::vector<std::string> LayOutElementLine(int32_t e) {
+  std::array<ReportValue, 6> values = ElementLineValues(e);
+  return LayOutReportLines(ElementLineFormat(), values);
+}
+
+void PrintElementTable() {
+  int32_t unit = gUnits.ReportUnit;
+  WriteReportLines(unit, ElementHeadingFormat());
+  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
+    if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
+    std::array<ReportValue, 6> values = ElementLineValues(e);
+    WriteReportLines(unit, ElementLineFormat(), values);
+  }
+}
+
+void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveGate) {
+  const int32_t kind = gStart.AnalysisType;
+  PrintBanner();
+  PrintProblemHeading();
+  if (PrintElementGroups() == 1) return;
+  PrintRealConstants();
+  PrintMaterialProperties();
+  if (kind == kNonlinearPass) PrintMaterialCurves();
+  PrintNodalInputData();
+  if (ReadMasOption(kRestraintEchoOption) != 0) PrintRestraintCodes();
+  PrintElementTable();
+  if (kind != kNonlinearPass && kind != kDynamicResponsePass) {
+    PrintInertialLoads();
+    if (ReadMasOption(kNodalTemperatureOption) != 0) PrintThermalLoads();
+    if (temperatureCurveGate > 0) PrintCurves(kFirstTemperatureCurve, kLastTemperatureCurve, kTemperatureCurveList);
+  }
+  if (prescribedEquationCount != 0) PrintReactionFlags();
+  PrintConcentratedNodalLoads();
+  PrintElementPressures();
+  PrintBeamConcentratedLoads();
+  PrintBeamPressureDistributions();
+  PrintJointBondCoupling();
+  PrintConstraintSections();
+}
 
 }  // namespace tava

@@ -1,0 +1,171 @@
+// The report formatter: the edit lists (ReportLineFormat) in which every line
+// of the report .OUT is laid out, the typed value lists handed to a write, and
+// the writes themselves. Report layer; it calls only WriteUnitLine of the store
+// layer and, for a malformed edit list, the host's error stop.
+#ifndef TAVA_REPORT_REPORT_FORMAT_H
+#define TAVA_REPORT_REPORT_FORMAT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "run/run_state.h"
+
+namespace tava {
+
+// The report: plain text, one line per record, each ended by CR LF; opened on
+// its unit by OpenUnit before the echo starts.
+struct ReportFile {
+  static constexpr int32_t Unit = kReportUnit;
+  static constexpr const char* Extension = ".OUT";
+};
+
+enum class ReportValueKind : uint8_t { kInt32, kFloat, kDouble, kText };
+
+// One value, or a run of consecutive values of one kind (a whole array or part
+// of one), handed to a write. Scalars are held by value; runs and texts point
+// at the caller's storage, which must outlive the write.
+class ReportValue {
+ public:
+  ReportValue(int32_t value) : kind_(ReportValueKind::kInt32) { scalar_.i = value; }
+  ReportValue(float value) : kind_(ReportValueKind::kFloat) { scalar_.f = value; }
+  ReportValue(double value) : kind_(ReportValueKind::kDouble) { scalar_.d = value; }
+  ReportValue(std::string_view text)
+      : kind_(ReportValueKind::kText), data_(text.data()), textLength_(static_cast<int64_t>(text.size())) {}
+  ReportValue(const std::string& text) : ReportValue(std::string_view(text)) {}
+  // A character array: its characters up to the first NUL or its end, so that
+  // both literals and fixed-length text buffers (not NUL-ended) are taken whole.
+  template <size_t N>
+  ReportValue(const char (&text)[N]) : ReportValue(std::string_view(text, strnlen(text, N))) {}
+  template <size_t N>
+  ReportValue(char (&text)[N]) : ReportValue(std::string_view(text, strnlen(text, N))) {}
+  // A run of integers or reals.
+  template <class T, size_t E>
+    requires(std::is_same_v<std::remove_const_t<T>, int32_t> || std::is_same_v<std::remove_const_t<T>, float> ||
+             std::is_same_v<std::remove_const_t<T>, double>)
+  ReportValue(std::span<T, E> values) : data_(values.data()), count_(static_cast<int64_t>(values.size())) {
+    using V = std::remove_const_t<T>;
+    kind_ = std::is_same_v<V, int32_t> ? ReportValueKind::kInt32
+            : std::is_same_v<V, float> ? ReportValueKind::kFloat
+                                       : ReportValueKind::kDouble;
+  }
+  // count texts of textLength characters each, stored back to back.
+  static ReportValue Texts(const char* data, int64_t textLength, int64_t count) {
+    ReportValue v{std::string_view(data, static_cast<size_t>(textLength))};
+    v.count_ = count;
+    return v;
+  }
+
+  ReportValueKind Kind() const { return kind_; }
+  int64_t Count() const { return count_; }
+  int32_t IntAt(int64_t i) const { return data_ ? static_cast<const int32_t*>(data_)[i] : scalar_.i; }
+  float FloatAt(int64_t i) const { return data_ ? static_cast<const float*>(data_)[i] : scalar_.f; }
+  double DoubleAt(int64_t i) const { return data_ ? static_cast<const double*>(data_)[i] : scalar_.d; }
+  std::string_view TextAt(int64_t i) const {
+    return std::string_view(static_cast<const char*>(data_) + i * textLength_, static_cast<size_t>(textLength_));
+  }
+
+ private:
+  ReportValueKind kind_ = ReportValueKind::kInt32;
+  union {
+    int32_t i;
+    float f;
+    double d;
+  } scalar_{};
+  const void* data_ = nullptr;  // null: the scalar
+  int64_t count_ = 1;
+  int64_t textLength_ = 0;
+};
+
+using ReportValueList = std::span<const ReportValue>;
+
+// One edit list, parsed once when it is built. Items: 'text' (a doubled quote
+// stands for one quote; "text" also works), nX, /, n( ... ), kP, Iw, Iw.m,
+// Fw.d, Ew.d, Gw.d, Aw, A; data items and slashes may carry a repeat count.
+// Blanks and commas both separate items.
+class ReportLineFormat {
+ public:
+  enum class ItemKind : uint8_t { kLiteral, kSkip, kSlash, kScale, kGroupOpen, kGroupClose, kInt, kFixed, kExp, kGeneral, kText };
+  struct Item {
+    ItemKind kind = ItemKind::kLiteral;
+    int32_t repeat = 1;  // data items, slashes and groups
+    int32_t w = 0;       // field width (A without width: -1); skip count; scale factor
+    int32_t d = -1;      // decimals (F, E, G) or minimum digits (I); -1 when not given
+    int32_t match = 0;   // group open: index of its close; close: index of its open
+    bool hasData = false;  // group open: the group holds a data item
+    std::string text;      // literal
+  };
+
+  explicit ReportLineFormat(std::string_view editList);
+
+  bool Valid() const { return error_.empty(); }
+  // What is wrong with a malformed list, with the position ("" when valid).
+  const std::string& Error() const { return error_; }
+  const std::string& Text() const { return text_; }
+  const std::vector<Item>& Items() const { return items_; }
+  // Index of the item where reversion resumes (the last top-level group, or 0).
+  size_t ReversionStart() const { return reversionStart_; }
+  bool ReversionHasData() const { return reversionHasData_; }
+
+ private:
+  std::string text_;
+  std::string error_;
+  std::vector<Item> items_;  // the outer parentheses are not items
+  size_t reversionStart_ = 0;
+  bool reversionHasData_ = false;
+};
+
+// The lines one write lays out (without line ends): for tests and for writers
+// that assemble text.
+std::vector<std::string> LayOutReportLines(const ReportLineFormat& format, ReportValueList values);
+inline std::vector<std::string> LayOutReportLines(const ReportLineFormat& format,
+                                                  std::initializer_list<ReportValue> values = {}) {
+  return LayOutReportLines(format, ReportValueList(values.begin(), values.size()));
+}
+
+// One formatted write to a unit: begins a new line, lays out the values and
+// writes every line it completes, the last one included, through WriteUnitLine.
+void WriteReportLines(int32_t unit, const ReportLineFormat& format, ReportValueList values);
+inline void WriteReportLines(int32_t unit, const ReportLineFormat& format,
+                             std::initializer_list<ReportValue> values = {}) {
+  WriteReportLines(unit, format, ReportValueList(values.begin(), values.size()));
+}
+// The same with the edit list given as text; each distinct text is parsed
+// once and kept for the life of the module.
+void WriteReportLines(int32_t unit, std::string_view editList, ReportValueList values);
+inline void WriteReportLines(int32_t unit, std::string_view editList, std::initializer_list<ReportValue> values = {}) {
+  WriteReportLines(unit, editList, ReportValueList(values.begin(), values.size()));
+}
+
+// The layout of the first line into a fixed-length buffer: characters from its
+// first position, the rest blanks; what does not fit is cut at its end.
+void FormatText(std::span<char> buffer, const ReportLineFormat& format, ReportValueList values);
+inline void FormatText(std::span<char> buffer, const ReportLineFormat& format,
+                       std::initializer_list<ReportValue> values) {
+  FormatText(buffer, format, ReportValueList(values.begin(), values.size()));
+}
+void FormatText(std::span<char> buffer, std::string_view editList, ReportValueList values);
+inline void FormatText(std::span<char> buffer, std::string_view editList, std::initializer_list<ReportValue> values) {
+  FormatText(buffer, editList, ReportValueList(values.begin(), values.size()));
+}
+
+// One line: a blank, then the text.
+void WriteReportText(int32_t unit, std::string_view text);
+
+// The parsed edit list kept for a text (parsed on first use).
+const ReportLineFormat& CachedReportLineFormat(std::string_view editList);
+
+// Tests catch the lines of WriteReportLines and WriteReportText here instead of
+// the unit; nullptr restores WriteUnitLine.
+using ReportLineSink = void (*)(int32_t unit, std::string_view line);
+void SetReportLineSinkForTests(ReportLineSink sink);
+
+}  // namespace tava
+
+#endif  // TAVA_REPORT_REPORT_FORMAT_H

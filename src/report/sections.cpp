@@ -1,0 +1,30 @@
+// The section writers of the input echo and the analysis-control and
+// optimization echoes, each still an empty routine under its own name.
+// Report layer: they write through the report formatter and read the stores.
+#include "report/report.h"
+
+namespace tava {
+
+void PrintBanner() {}
+void PrintProblemHeading() {}
+int32_t PrintElementGroups() { return 0; }
+void PrintRealConstants() {}
+void PrintMaterialProperties() {}
+void PrintMaterialCurves() {}
+void PrintNodalInputData() {}
+void PrintRestraintCodes() {}
+void PrintInertialLoads() {}
+void PrintThermalLoads() {}
+void PrintReactionFlags() {}
+void PrintConcentratedNodalLoads() {}
+void PrintElementPressures() {}
+void PrintBeamConcentratedLoads() {}
+void PrintBeamPressureDistributions() {}
+void PrintJointBondCoupling() {}
+void PrintCoupledDofs(int32_t&) {}
+void PrintConstraintEquations(int32_t&, int32_t&, int32_t&, int32_t&, int32_t&) {}
+void PrintCurves(int32_t, int32_t, int32_t) {}
+void PrintNonlinearControl(int32_t&) {}
+void PrintOptimizationInput() {}
+
+}  // namespace tava

@@ -1,0 +1,263 @@
+// The report formatter against golden text: every case's edit list and values
+// were written by a standard Fortran runtime (with commas between items) and
+// its output is the expected text, lines joined by '\n'. Also the parsing of
+// edit lists, the end of a write, FormatText's buffer and the line sink.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "report/report_format.h"
+
+namespace tava {
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
+  return s;
+}
+
+std::string LayOut(const char* editList, const std::vector<ReportValue>& values) {
+  ReportLineFormat format(editList);
+  EXPECT_TRUE(format.Valid()) << format.Error();
+  return Joined(LayOutReportLines(format, values));
+}
+
+struct GoldenCase {
+  const char* editList;
+  std::vector<ReportValue> values;
+  const char* expected;
+};
+
+constexpr const char* kElementLine = "( I8 1X I4 1X I3 1X I4 1X I4 6( 1X I8 ) / 3( 27X 6( 1X I8 ) / ) )";
+constexpr const char* kElementHeading =
+    "( / / 'Element input data' / 18( '-' ) / 4X 'ELEM' 1X 'EGRP' 1X 'MP' 1X 'REAL' 2X 'ECS' 3X 'NODE 1' "
+    "3X 'NODE 2' 3X 'NODE 3' 3X 'NODE 4' 3X 'NODE 5' 3X 'NODE 6' / 29X 'NODE 7' 3X 'NODE 8' 3X 'NODE 9' "
+    "3X 'NODE10' 3X 'NODE11' 3X 'NODE12' / 29X 'NODE13' 3X 'NODE14' 3X 'NODE15' 3X 'NODE16' 3X 'NODE17' "
+    "3X 'NODE18' / 29X 'NODE19' 3X 'NODE20' )";
+
+const std::vector<GoldenCase>& GoldenCases() {
+  static const std::vector<GoldenCase> cases = {
+    // G around its switch points: 0.1 - 0.5e-6, the k boundaries and 10^5 - 0.5, float and double.
+    {"( G14.5 )", {0.0999994f}, "   0.99999E-01"},
+    {"( G14.5 )", {0.0999996f}, "   0.10000    "},
+    {"( G14.5 )", {0.1f}, "   0.10000    "},
+    {"( G14.5 )", {0.999994f}, "   0.99999    "},
+    {"( G14.5 )", {0.999996f}, "    1.0000    "},
+    {"( G14.5 )", {9.99994f}, "    9.9999    "},
+    {"( G14.5 )", {9.99996f}, "    10.000    "},
+    {"( G14.5 )", {999.994f}, "    999.99    "},
+    {"( G14.5 )", {999.996f}, "    1000.0    "},
+    {"( G14.5 )", {99999.2f}, "    99999.    "},
+    {"( G14.5 )", {99999.5f}, "   0.10000E+06"},
+    {"( G14.5 )", {99999.7f}, "   0.10000E+06"},
+    {"( G14.5 )", {1.0f}, "    1.0000    "},
+    {"( G14.5 )", {0.5f}, "   0.50000    "},
+    {"( G14.5 )", {2.5e7f}, "   0.25000E+08"},
+    {"( G14.5 )", {-0.000123f}, "  -0.12300E-03"},
+    {"( G14.5 )", {-123.456f}, "   -123.46    "},
+    // The same switch points of a double.
+    {"( G14.5 )", {0.0999994}, "   0.99999E-01"},
+    {"( G14.5 )", {0.0999996}, "   0.10000    "},
+    {"( G14.5 )", {0.999996}, "    1.0000    "},
+    {"( G14.5 )", {99999.5}, "   0.10000E+06"},
+    {"( G14.5 )", {99999.7}, "   0.10000E+06"},
+    {"( G14.5 )", {1.0e-100}, "   0.10000E-99"},
+    {"( G14.5 )", {1.0e100}, "   0.10000+101"},
+    {"( G14.5 )", {0.0f}, "    0.0000    "},
+    {"( G14.5 )", {0.0}, "    0.0000    "},
+    // G10.4 of the load tables, G of integers, 1P in the exponent and the fixed form of G.
+    {"( 4( G10.4 ) )", {1234.5f, 12345.0f, -0.001f, 0.0f}, " 1234.    0.1234E+05-.1000E-02 0.000    "},
+    {"( G10.4 1X G6.2 )", {17, -1234567}, "        17 ******"},
+    {"( 1P G14.5 G14.5 )", {2.5e7f, 1.0f}, "   2.50000E+07    1.0000    "},
+    // E with three-digit exponents (double), 1P, zero, a field without room for the 0.
+    {"( E12.5 )", {1.0e100}, " 0.10000+101"},
+    {"( E12.5 )", {1.0e-100}, " 0.10000E-99"},
+    {"( E12.5 )", {-1.5e150}, "-0.15000+151"},
+    {"( E12.5 )", {9.999996e99}, " 0.10000+101"},
+    {"( E12.5 )", {1.0e-99}, " 0.10000E-98"},
+    {"( E11.5 )", {1.0e100}, "0.10000+101"},
+    {"( 1P E12.5 )", {1.0e100}, " 1.00000+100"},
+    {"( 1P E12.5 )", {1.0e-100}, " 1.00000-100"},
+    {"( E12.5 )", {1.0e308}, " 0.10000+309"},
+    {"( E12.5 )", {2.5f}, " 0.25000E+01"},
+    {"( 1P E12.5 )", {2.5f}, " 2.50000E+00"},
+    {"( E12.5 )", {0.0f}, " 0.00000E+00"},
+    {"( 1P E10.3 )", {1.0e-5f}, " 1.000E-05"},
+    {"( E10.3 )", {-1.0e-5f}, "-0.100E-04"},
+    {"( E9.3 )", {-1.0e-5f}, "-.100E-04"},
+    {"( E8.3 )", {-1.0e-5f}, "********"},
+    {"( 1P E12.5 E12.5 )", {2.5f, -0.03125f}, " 2.50000E+00-3.12500E-02"},
+    {"( E20.10 E20.10 )", {0.1f, 0.1}, "    0.1000000015E+00    0.1000000000E+00"},
+    // F of negative zero and of halfway values (to the even digit), no room for the 0, overflow.
+    {"( F8.3 )", {-0.0f}, "  -0.000"},
+    {"( F8.3 )", {-0.0004f}, "  -0.000"},
+    {"( E12.5 )", {-0.0f}, "-0.00000E+00"},
+    {"( F5.2 F5.2 F6.2 F3.0 F3.0 F4.1 )",
+     {0.125f, 0.375f, 2.675, 2.5f, 3.5f, 0.25},
+     " 0.12 0.38  2.67 2. 4. 0.2"},
+    {"( F10.0 )", {4321.0f}, "     4321."},
+    {"( F4.3 F5.3 F6.3 )", {0.5f, -0.5f, -0.5f}, ".500-.500-0.500"},
+    {"( F6.2 F6.2 )", {12345.0f, -999.99f}, "************"},
+    {"( F12.4 )", {-123456.78915}, "-123456.7891"},
+    // I overflow to asterisks and Iw.m.
+    {"( I8 )", {123456789}, "********"},
+    {"( I4 I4 I3 )", {-999, 9999, -999}, "-9999999***"},
+    {"( I2.2 1X I2.2 1X I5.3 1X I2.2 )", {7, 0, -7, 123}, "07 00  -007 **"},
+    {"( I11 )", {-2147483647 - 1}, "-2147483648"},
+    // A and Aw: padding and truncation; texts one character each.
+    {"( A5 \"|\" A2 \"|\" A \"|\" A10 \"|\" )",
+     {"ab", "abcdef", "hello", "ab  "},
+     "   ab|ab|hello|      ab  |"},
+    {"( 1X 5A1 )", {"a", "b", "c", "d", "e"}, " abcde"},
+    // Literals: a doubled quote, skips that are and are not followed by a character.
+    {"( 'it''s' 2X 'x' )", {}, "it's  x"},
+    {"( 3X I2 )", {1}, "    1"},
+    // Reversion: to the last group of the top level with its count, or to the start; 1P stays.
+    {"( I4 / )", {1, 2}, "   1\n\n   2\n"},
+    {"( I2 )", {1, 2, 3}, " 1\n 2\n 3"},
+    {"( 'a' I2 ( 'b' I2 ) )", {1, 2, 3, 4}, "a 1b 2\nb 3\nb 4"},
+    {"( 'H' 2( I3 ) )", {1, 2, 3, 4, 5}, "H  1  2\n  3  4\n  5"},
+    {"( 1P 2( E11.3 ) )", {1.0f, 2.0f, 3.0f}, "  1.000E+00  2.000E+00\n  3.000E+00"},
+    {"( I2 ( 'x' ) I2 )", {1, 2, 3}, " 1x 2\nx 3"},
+    // Values running out mid-list: the text and slashes before the next data item still come.
+    {"( 'N=' I4 ' M=' I4 )", {1}, "N=   1 M="},
+    {"( I4 2X 'x' / I4 )", {1}, "   1  x\n"},
+    {"( I4 6X I4 )", {1}, "   1"},
+    {"( 'a' / 'b' I4 'c' )", {}, "a\nb"},
+    {"( 'a' 2X )", {}, "a"},
+    // The element table: 1, 5, 6, 7, 11, 12 and 20 nodes, no nodes, and the heading.
+    {kElementLine, {17, 2, 3, 4, 0, 101}, "      17    2   3    4    0      101"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105},
+     "      17    2   3    4    0      101      102      103      104      105"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105, 106},
+     "      17    2   3    4    0      101      102      103      104      105      106\n"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105, 106, 107},
+     "      17    2   3    4    0      101      102      103      104      105      106\n                                 107"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111},
+     "      17    2   3    4    0      101      102      103      104      105      106\n                                 107      108      109      110      111"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112},
+     "      17    2   3    4    0      101      102      103      104      105      106\n                                 107      108      109      110      111      112\n"},
+    {kElementLine,
+     {17, 2, 3, 4, 0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120},
+     "      17    2   3    4    0      101      102      103      104      105      106\n                                 107      108      109      110      111      112\n                                 113      114      115      116      117      118\n                                 119      120"},
+    {kElementLine, {3, 1, 1, 1, 0}, "       3    1   1    1    0"},
+    {kElementHeading,
+     {},
+     "\n\nElement input data\n------------------\n    ELEM EGRP MP REAL  ECS   NODE 1   NODE 2   NODE 3   NODE 4   NODE 5   NODE 6\n                             NODE 7   NODE 8   NODE 9   NODE10   NODE11   NODE12\n                             NODE13   NODE14   NODE15   NODE16   NODE17   NODE18\n                             NODE19   NODE20"},
+  };
+  return cases;
+}
+
+TEST(ReportFormat, MatchesGoldenText) {
+  for (const GoldenCase& c : GoldenCases()) {
+    SCOPED_TRACE(c.editList);
+    EXPECT_EQ(LayOut(c.editList, c.values), c.expected);
+  }
+}
+
+TEST(ReportFormat, BlanksAndCommasSeparateAlike) {
+  const std::vector<ReportValue> values = {7, 2.5f, "ab"};
+  std::string expected = LayOut("( I3 1X 1P E12.5 / 2X A4 'x''y' )", values);
+  EXPECT_EQ(expected, "  7  2.50000E+00\n    ab" "x'y");
+  EXPECT_EQ(LayOut("(I3,1X,1PE12.5,/,2X,A4,'x''y')", values), expected);
+  EXPECT_EQ(LayOut(" ( i3 , 1x 1p e12.5 /2x a4 \"x'y\" ) ", values), expected);
+}
+
+TEST(ReportFormat, MalformedListsNameTheirFault) {
+  struct Bad {
+    const char* editList;
+    const char* fault;
+  };
+  const Bad bad[] = {
+      {"I4", "character 1: the list does not begin with '('"},
+      {"( I4", "is not closed by ')'"},
+      {"( 'abc )", "a text literal is not closed"},
+      {"( I4 ) X", "text after the closing ')'"},
+      {"( Q4 )", "character 3: unknown item 'Q'"},
+      {"( F8 )", "F needs w.d"},
+      {"( I )", "I needs a field width"},
+      {"( 0( I4 ) )", "a count of 0"},
+      {"( X )", "X needs a count before it"},
+      {"( I0 )", "a field width of 0"},
+      {"( I2000 )", "a field width above 1000"},
+      {"( -1X )", "a sign must precede a scale factor"},
+  };
+  for (const Bad& b : bad) {
+    ReportLineFormat format(b.editList);
+    EXPECT_FALSE(format.Valid()) << b.editList;
+    EXPECT_NE(format.Error().find(b.fault), std::string::npos) << format.Error();
+    EXPECT_NE(format.Error().find(b.editList), std::string::npos) << format.Error();
+  }
+}
+
+// A list whose reverted part holds no data item ends the write instead of
+// looping; a runtime would loop or fail here.
+TEST(ReportFormat, ReversionWithoutDataItemsEnds) {
+  EXPECT_EQ(LayOut("( 'x' )", {1, 2}), "x");
+  EXPECT_EQ(LayOut("( I2 ( 'x' ) )", {1, 2, 3}), " 1x");
+  EXPECT_EQ(LayOut("( I2 2( / ) )", {1, 2}), " 1\n\n");
+}
+
+TEST(ReportFormat, ArraysAndFixedLengthTextsAsRuns) {
+  const int32_t nodes[] = {11, 12, 13, 14};
+  const double values[] = {1.5, -2.25};
+  const char faces[] = "AB  CD  EF  ";  // three texts of 4 characters
+  char field[6];
+  std::memcpy(field, "  x  y", 6);  // a text buffer without a NUL
+  std::vector<ReportValue> list = {std::span<const int32_t>(nodes, 3), std::span<const double>(values),
+                                   ReportValue::Texts(faces, 4, 3), field, std::span<const int32_t>()};
+  EXPECT_EQ(LayOut("( 3I3 2F6.2 3( '|' A4 ) '|' A '|' )", list), " 11 12 13  1.50 -2.25|AB  |CD  |EF  |  x  y|");
+}
+
+// The scale factor is for E items (and the exponent form of G) only: an F item
+// after 1P keeps its value, where a Fortran runtime would scale it by ten.
+TEST(ReportFormat, ScaleFactorLeavesFixedItems) {
+  EXPECT_EQ(LayOut("( 1P E10.3 F8.3 G10.3 )", {2.5f, 2.5f, 2.5f}), " 2.500E+00   2.500  2.50    ");
+}
+
+TEST(ReportFormat, KindMismatchShowsAsterisks) {
+  EXPECT_EQ(LayOut("( I4 F5.1 A3 E9.2 )", {1.5f, 2, 3, "t"}), "*********************");
+}
+
+TEST(ReportFormat, FormatTextFillsAndNeverOverruns) {
+  char area[12];
+  std::memset(area, '#', sizeof area);
+  FormatText(std::span<char>(area, 10), "( G10.4 )", {0.5f});
+  EXPECT_EQ(std::string(area, 12), "0.5000    ##");
+
+  std::memset(area, '#', sizeof area);
+  FormatText(std::span<char>(area, 4), "( A10 / 'next' )", {"abcdefghijkl"});
+  EXPECT_EQ(std::string(area, 12), "abcd########");
+
+  std::memset(area, '#', sizeof area);
+  FormatText(std::span<char>(area, 8), ReportLineFormat("( I2 / I2 )"), {5, 6});
+  EXPECT_EQ(std::string(area, 12), " 5      ####");
+}
+
+std::vector<std::pair<int32_t, std::string>> gCaught;
+void Catch(int32_t unit, std::string_view line) { gCaught.emplace_back(unit, std::string(line)); }
+
+TEST(ReportFormat, WritesGoToTheUnitLineByLine) {
+  gCaught.clear();
+  SetReportLineSinkForTests(Catch);
+  WriteReportLines(42, "( 'a' I2 / 'b' )", {3});
+  WriteReportLines(42, ReportLineFormat("( / )"));
+  WriteReportText(42, "text");
+  SetReportLineSinkForTests(nullptr);
+  const std::vector<std::pair<int32_t, std::string>> expected = {{42, "a 3"}, {42, "b"}, {42, ""}, {42, ""},
+                                                                 {42, " text"}};
+  EXPECT_EQ(gCaught, expected);
+  EXPECT_EQ(&CachedReportLineFormat("( 'a' I2 / 'b' )"), &CachedReportLineFormat("( 'a' I2 / 'b' )"));
+}
+
+}  // namespace
+}  // namespace tava
