@@ -112,10 +112,12 @@ TEST_F(ModelBlockTest, HostBlockGivesTheArraysOfTheLoadedModel) {
   ASSERT_NE(built, nullptr);
   for (int slot : {0, 1, 2, 3, 4, 5, 15, 16, 17, 19, 22, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56})
     EXPECT_EQ(built->Slots[slot], host.Block().Slots[slot]) << "slot " << slot;
-  for (int slot = 0; slot < 90; ++slot)
+  for (int slot = 0; slot < 90; ++slot) {
     if (slot > 56 || (slot > 5 && slot < 15) || slot == 18 || slot == 20 || slot == 21 ||
-        (slot > 22 && slot < 45))
+        (slot > 22 && slot < 45)) {
       EXPECT_EQ(built->Slots[slot], 0) << "slot " << slot;
+    }
+  }
   RunArguments arguments{0, 0, built};
   EXPECT_EQ(tava::TakeHostModelBlock(arguments), nullptr);  // frees it
 }
