@@ -19,6 +19,9 @@ namespace tava {
 inline HostContext* SavedHostContext = nullptr;
 inline RunArguments* SavedRunArguments = nullptr;
 
+// The first steps of every entry: keeps the two records, fills ColourTable and
+// CharacterWidths and starts timer 1 on the host's window.
+void EnterModule(HostContext* context, RunArguments* arguments);
 // The body of the exported DLL_MAIN. Returns 1 whenever it returns.
 int32_t ModuleMain(HostContext* context, RunArguments* arguments, int32_t flag);
 

@@ -76,7 +76,7 @@ bool ScrollBackIsSound(const HostContext& c, int32_t& end) {
 
 }  // namespace
 
-int32_t ModuleMain(HostContext* context, RunArguments* arguments, int32_t) {
+void EnterModule(HostContext* context, RunArguments* arguments) {
   SavedHostContext = context;
   SavedRunArguments = arguments ? arguments : &g_no_arguments;
   std::copy(std::begin(kColourValues), std::end(kColourValues), ColourTable);
@@ -85,6 +85,10 @@ int32_t ModuleMain(HostContext* context, RunArguments* arguments, int32_t) {
     platform::GetCharWidths(context->DeviceContext, 0, 255, CharacterWidths);
     platform::SetHostTimer(context->Window, kClockTimerId, kClockTimerMilliseconds);
   }
+}
+
+int32_t ModuleMain(HostContext* context, RunArguments* arguments, int32_t) {
+  EnterModule(context, arguments);
   RunPreprocessor(*SavedRunArguments);
   return 1;
 }
