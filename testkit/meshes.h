@@ -25,7 +25,7 @@ struct MeshRange {
 
 struct MeshOptions {
   int32_t Group = 1;
-  ModelBuilder::ElementSets Sets{1, 1, 0, 0};
+  ModelBuilder::ElementSets Sets{1, 0, 0, 0};  // material 1, no real constants
   int32_t FirstNode = 1;
   int32_t FirstElement = 1;
 };

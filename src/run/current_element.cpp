@@ -1,8 +1,113 @@
-// The current element (placeholder body).
+// The current element: FetchElement copies one element's kind, group, sets,
+// nodes, node coordinates, real constants and group options from the model
+// arrays into gElement, the block that the numbering, load and report routines
+// read. Run-control layer; reads the run state, stops through the host bridge.
+#include <algorithm>
+#include <string>
+
+#include "host/host.h"
 #include "run/run.h"
 
 namespace tava {
+namespace {
 
-int32_t FetchElement(int32_t, int32_t) { return 1; }
+constexpr int32_t kMaxCurrentNodes = 21;
+constexpr int32_t kMaxCurrentRealConstants = 150;
+
+bool ElementIsSelected(int32_t e) {
+  const auto& flags = gModel.ElementFlags;
+  return e <= flags.size() && flags(e) == -1;
+}
+
+void CopyGroupWords(int32_t group) {
+  CurrentElementBlock& c = gElement;
+  c.CurrentKind = gModel.GroupRecords(1, group);
+  for (int32_t w = 2; w <= 7; ++w) c.CurrentGroupWords[w - 1] = gModel.GroupRecords(w, group);
+  c.CurrentGroupWords[7] = gModel.GroupRecords(9, group);
+}
+
+void CopyRealConstants(int32_t set) {
+  CurrentElementBlock& c = gElement;
+  std::fill(std::begin(c.CurrentRealConstants), std::end(c.CurrentRealConstants), 0.0f);
+  if (set < 1 || set > gModel.HighestRealConstantSet) return;
+  const int32_t first = gModel.RealConstantStart(set);
+  const int32_t count = gModel.RealConstantStart(set + 1) - first;
+  if (count < 0 || count > kMaxCurrentRealConstants) return;  // too long a set stays all zero
+  for (int32_t i = 1; i <= count; ++i) c.CurrentRealConstants[i] = gModel.RealConstantValues(first + i - 1);
+}
+
+void CopyNodes(int32_t e, int32_t n) {
+  CurrentElementBlock& c = gElement;
+  std::fill(std::begin(c.CurrentNodes), std::end(c.CurrentNodes), 0);
+  const int32_t first = gModel.ElementNodeStart(e);
+  for (int32_t k = 1; k <= n; ++k) c.CurrentNodes[k] = gModel.ElementNodes(first + k - 1);
+}
+
+bool NodeIsPresent(int32_t node) {
+  return node >= 1 && node <= gModel.NodeExists.size() && gModel.NodeExists(node) != 0;
+}
+
+// Every column is cleared first, so that nothing of an earlier element stays.
+void CopyCoordinates() {
+  CurrentElementBlock& c = gElement;
+  for (auto& row : c.CurrentCoordinates) std::fill(std::begin(row), std::end(row), 0.0);
+  for (int32_t k = 1; k <= kMaxCurrentNodes; ++k) {
+    const int32_t node = c.CurrentNodes[k];
+    if (!NodeIsPresent(node)) continue;
+    c.CurrentCoordinates[1][k] = gModel.NodeX(node);
+    c.CurrentCoordinates[2][k] = gModel.NodeY(node);
+    c.CurrentCoordinates[3][k] = gModel.NodeZ(node);
+  }
+}
+
+// Mean x and y over the numbered local nodes 1 to 4 (plane elements).
+void ComputePlaneMeans() {
+  CurrentElementBlock& c = gElement;
+  double sx = 0.0, sy = 0.0;
+  int32_t count = 0;
+  for (int32_t k = 1; k <= 4; ++k) {
+    if (c.CurrentNodes[k] == 0) continue;
+    sx += c.CurrentCoordinates[1][k];
+    sy += c.CurrentCoordinates[2][k];
+    ++count;
+  }
+  c.CurrentMeanX = count > 0 ? sx / count : 0.0;
+  c.CurrentMeanY = count > 0 ? sy / count : 0.0;
+}
+
+}  // namespace
+
+int32_t FetchElement(int32_t e, int32_t mode) {
+  CurrentElementBlock& c = gElement;
+  if (e == c.LastFetchedElement && mode == c.LastFetchMode) return 0;
+  c.LastFetchMode = mode;
+  if (e < 1 || e > gModel.HighestElement) {
+    c.CurrentNodeCount = 0;
+    return 1;
+  }
+  const int32_t n = gModel.ElementNodeStart(e + 1) - gModel.ElementNodeStart(e);
+  c.CurrentNodeCount = n;
+  if (n == 0) return 1;
+  if (gStart.PartialModelMode == 1 && !ElementIsSelected(e)) return 1;
+  if (n < 0 || n > kMaxCurrentNodes)
+    StopWithText("element " + std::to_string(e) + " lists " + std::to_string(n) + " nodes; at most " +
+                 std::to_string(kMaxCurrentNodes));
+
+  c.LastFetchedElement = e;
+  c.CurrentGroup = gModel.ElementGroups(e);
+  c.CurrentMaterial = WidenSetNumber(gModel.ElementMaterialSets(e));
+  c.CurrentRealSet = WidenSetNumber(gModel.ElementRealConstantSets(e));
+  c.CurrentCoordSystem = WidenSetNumber(gModel.ElementSystems(e));
+  if (c.CurrentGroup > gModel.HighestGroup || c.CurrentGroup < 1)
+    StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, /*ask=*/true);
+
+  CopyGroupWords(c.CurrentGroup);
+  CopyRealConstants(c.CurrentRealSet);
+  CopyNodes(e, n);
+  if (mode == kFetchWithoutCoordinates) return 0;
+  CopyCoordinates();
+  if (c.CurrentKind == 2 || c.CurrentKind == 42) ComputePlaneMeans();
+  return 0;
+}
 
 }  // namespace tava

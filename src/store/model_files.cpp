@@ -1,23 +1,713 @@
-// Bulk readers of the model files (placeholder bodies: every file is missing).
+// Bulk readers of the host's model files (.NOD .EGR .ELE .DSP .MAT .RLC .CSY
+// .SL1 .SL2 and the counts of any model file), the nodal-load and pressure
+// iterators over .LOD and .PSR, and the marking of nodes linked to extra nodes.
+// Store layer: reads files only through the platform seam, fills gModel, and
+// stops the run through the host bridge when a file holds numbers that the
+// model arrays cannot take.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/platform.h"
+#include "run/run.h"
+#include "run/run_state.h"
 #include "store/model.h"
 
 namespace tava {
+namespace {
 
-int32_t ReadNodeFile() { return 0; }
-int32_t ReadGroupFile() { return 0; }
-int32_t ReadElementFile() { return 0; }
-int32_t ReadRestraintFile() { return 0; }
-int32_t ReadMaterialFile() { return 0; }
-int32_t ReadRealConstantFile() { return 0; }
-int32_t ReadCoordinateSystemFile() { return 0; }
-void ReadModelFileCounts(const char*, int32_t& r, int32_t& h) { r = h = 0; }
-int32_t ReadExtraNodes() { return 0; }
-void MarkLinkedNodes(int32_t*) {}
-int32_t ReadElementPressure(int32_t, int32_t, int32_t, PressureEntry*& entry) {
-  entry = nullptr;
-  return 0;
+// ------------------------------------------------------------ file access
+
+constexpr int64_t kChunkBytes = 8 << 20;       // sequential reads of the data blocks
+constexpr int64_t kScatteredReadBytes = 64 << 10;
+constexpr int32_t kMaxElementNodes = 21;      // what CurrentNodes can hold
+constexpr int32_t kEleNodeWords = 35;         // w5 .. w39 of an .ELE record
+constexpr int32_t kMaxRealConstants = 170;
+constexpr int32_t kMaxExtraRestraintSets = 4;
+constexpr int32_t kAllDofCode = 111111;
+
+std::string ModelFilePath(const char* ext) {
+  const int32_t length = std::clamp<int32_t>(gUnits.ProblemPathLength, 0, static_cast<int32_t>(sizeof gUnits.ProblemPath));
+  return std::string(gUnits.ProblemPath, static_cast<size_t>(length)) + ext;
 }
-int32_t ReadNodalLoad(int32_t, int32_t, int32_t, NodalLoadEntry&) { return 0; }
-void ResetModelFileIterators() {}
+
+// One model file open for bulk reading: header, key index and a chunk of
+// data blocks held in memory, so that a whole file costs a few large reads.
+class ModelFileReader {
+ public:
+  ModelFileReader() = default;
+  ModelFileReader(const ModelFileReader&) = delete;
+  ModelFileReader& operator=(const ModelFileReader&) = delete;
+  ~ModelFileReader() { Close(); }
+
+  // False when the file does not open. A header that cannot describe a
+  // file of this size stops the run.
+  bool Open(const char* ext) {
+    Close();
+    path_ = ModelFilePath(ext);
+    file_ = platform::OpenFileForReading(path_.c_str());
+    if (file_ == platform::kNoFile) return false;
+    size_ = platform::FileSize(file_);
+    int32_t header[9] = {};
+    if (platform::ReadFileAt(file_, header, sizeof header, 0) < static_cast<int64_t>(sizeof header)) {
+      recordCount_ = highestKey_ = 0;  // shorter than a header: an empty file
+      return true;
+    }
+    blockSize_ = header[0];
+    capacity_ = header[1];
+    recordCount_ = header[4];
+    highestKey_ = header[8];
+    if (recordCount_ == 0 && highestKey_ == 0) return true;
+    if (blockSize_ < 4 || blockSize_ % 4 != 0) Refuse("its block size " + std::to_string(blockSize_));
+    if (recordCount_ < 0) Refuse("a record count of " + std::to_string(recordCount_));
+    if (highestKey_ < 0 || highestKey_ > capacity_)
+      Refuse("highest key " + std::to_string(highestKey_) + " against a capacity of " + std::to_string(capacity_));
+    if (IndexByte() + 4LL * highestKey_ > size_)
+      Refuse("a key index of " + std::to_string(highestKey_) + " entries that runs past the end of the file");
+    indexBlocks_ = (4LL * capacity_ - 4) / blockSize_ + 1;
+    return true;
+  }
+  void Close() {
+    if (file_ != platform::kNoFile) platform::CloseFile(file_);
+    file_ = platform::kNoFile;
+    index_.clear();
+    index_.shrink_to_fit();
+    chunk_.clear();
+    chunk_.shrink_to_fit();
+    chunkLength_ = 0;
+  }
+  bool IsOpen() const { return file_ != platform::kNoFile; }
+  int32_t RecordCount() const { return recordCount_; }
+  int32_t HighestKey() const { return highestKey_; }
+  const std::string& Path() const { return path_; }
+
+  // Entries 1 .. HighestKey of the key index, in one read.
+  void LoadIndex() {
+    index_.assign(static_cast<size_t>(highestKey_), 0);
+    if (highestKey_ > 0) ReadBytes(index_.data(), IndexByte(), 4LL * highestKey_);
+    for (int32_t k = 1; k <= highestKey_; ++k)
+      if (index_[static_cast<size_t>(k - 1)] < 0)
+        Refuse("key " + std::to_string(k) + " pointing to data block " + std::to_string(index_[static_cast<size_t>(k - 1)]));
+  }
+  bool HasIndexEntry(int32_t k) const { return k >= 1 && k <= highestKey_ && index_[static_cast<size_t>(k - 1)] != 0; }
+
+  // length bytes from byte `at` of key k's record; false (nothing read) when
+  // the index has no record for k. Bytes past the end of the file read as 0.
+  bool ReadRecord(int32_t k, void* out, int64_t length, int64_t at = 0) {
+    if (!HasIndexEntry(k)) return false;
+    const int64_t d = index_[static_cast<size_t>(k - 1)];
+    ReadBytes(out, (d + indexBlocks_ + 2) * blockSize_ + at, length);
+    return true;
+  }
+  int32_t BlockSize() const { return blockSize_; }
+
+  // Stops the run: the file and what it holds.
+  [[noreturn]] void Refuse(const std::string& what) const { StopWithText(path_ + " holds " + what); }
+
+ private:
+  int64_t IndexByte() const { return 3LL * blockSize_; }
+
+  void ReadBytes(void* out, int64_t offset, int64_t length) {
+    if (offset >= chunkOffset_ && offset + length <= chunkOffset_ + chunkLength_) {
+      std::memcpy(out, chunk_.data() + (offset - chunkOffset_), static_cast<size_t>(length));
+      return;
+    }
+    const bool sequential = offset >= chunkOffset_ && offset <= chunkOffset_ + chunkLength_ + kChunkBytes;
+    int64_t want = std::max(length, sequential ? kChunkBytes : kScatteredReadBytes);
+    want = std::max(length, std::min(want, size_ - offset));
+    if (static_cast<int64_t>(chunk_.size()) < want) chunk_.resize(static_cast<size_t>(want));
+    int64_t got = offset < size_ ? platform::ReadFileAt(file_, chunk_.data(), want, offset) : 0;
+    got = std::max<int64_t>(got, 0);
+    std::memset(chunk_.data() + got, 0, static_cast<size_t>(want - got));
+    chunkOffset_ = offset;
+    chunkLength_ = want;
+    std::memcpy(out, chunk_.data(), static_cast<size_t>(length));
+  }
+
+  std::string path_;
+  platform::FileHandle file_ = platform::kNoFile;
+  int64_t size_ = 0;
+  int32_t blockSize_ = 0, capacity_ = 0, recordCount_ = 0, highestKey_ = 0;
+  int64_t indexBlocks_ = 0;
+  std::vector<int32_t> index_;
+  std::vector<uint8_t> chunk_;
+  int64_t chunkOffset_ = 0, chunkLength_ = 0;
+};
+
+float WordAsFloat(int32_t w) {
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+// Keeps columns 1 .. columns of a (rows, n) array.
+template <class T>
+void ShrinkColumns(Array2<T>& a, int64_t rows, int64_t columns) {
+  if (columns == a.columns()) return;
+  Array2<T> b;
+  b.Allocate(rows, columns);
+  if (rows * columns > 0) std::memcpy(b.data(), a.data(), static_cast<size_t>(rows * columns) * sizeof(T));
+  a = std::move(b);
+}
+
+std::string Number(int64_t v) { return std::to_string(v); }
+
+// A set number of an element must name an entry of its table (0 = none).
+void CheckElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what, const char* ext) {
+  for (int32_t e = 1; e <= gModel.HighestElement && e <= sets.size(); ++e) {
+    const int32_t s = WidenSetNumber(sets(e));
+    if (s != 0 && (s < 1 || s > highest))
+      StopWithText("element " + Number(e) + " in " + ModelFilePath(".ELE") + " names " + what + " " + Number(s) +
+                   "; " + ModelFilePath(ext) + " defines " + what + "s up to " + Number(highest));
+  }
+}
+
+// ------------------------------------------------------------ iterator state
+
+enum ModelFileIteratorState : int32_t { kIteratorClosed = 0, kIteratorOpen = 1, kIteratorMissing = 2 };
+
+struct ModelFileIterator {
+  ModelFileIterator(const char* extension, int32_t headWords, int32_t blockWords)
+      : Extension(extension), HeadWords(headWords), BlockWords(blockWords) {}
+  const char* Extension;
+  int32_t HeadWords;
+  int32_t BlockWords;
+  ModelFileIteratorState State = kIteratorClosed;
+  ModelFileReader File;
+};
+
+// .LOD: a head of 21 words, blocks of 9; .PSR: a head of 11 words, blocks of 8.
+ModelFileIterator NodalLoadIterator(".LOD", 21, 9);
+ModelFileIterator PressureIterator(".PSR", 11, 8);
+PressureEntry CurrentPressureEntry{};
+
+// Opens the iterator's file on its first call; false while it is missing.
+bool OpenIterator(ModelFileIterator& it, int32_t limit) {
+  if (it.State == kIteratorMissing) return false;
+  if (it.State == kIteratorClosed) {
+    if (!it.File.Open(it.Extension) || std::min(limit, it.File.HighestKey()) <= 0) {
+      it.File.Close();
+      it.State = kIteratorMissing;
+      return false;
+    }
+    it.File.LoadIndex();
+    it.State = kIteratorOpen;
+  }
+  return true;
+}
+
+// Reads the head and the block at word r of key k; false when there is no
+// record. The record of the last key of the range closes the file.
+bool ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t k, int32_t r, int32_t* head, int32_t* block) {
+  if (!OpenIterator(it, limit)) return false;
+  const int32_t last = std::min(limit, it.File.HighestKey());
+  if (k < 1 || k > last || !it.File.HasIndexEntry(k)) return false;
+  if (r < it.HeadWords || 4LL * (r + it.BlockWords) > it.File.BlockSize())
+    it.File.Refuse("no load block at word " + Number(r) + " of record " + Number(k) + " (load-set code of .MAS)");
+  it.File.ReadRecord(k, head, 4LL * it.HeadWords);
+  if (head[0] == 0) return false;
+  it.File.ReadRecord(k, block, 4LL * it.BlockWords, 4LL * r);
+  if (k == last) {
+    it.File.Close();
+    it.State = kIteratorClosed;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ nodes
+
+int32_t ReadNodeFile() {
+  ModelArrays& m = gModel;
+  m.NodeCount = m.HighestNode = 0;
+  ModelFileReader f;
+  if (!f.Open(".NOD") || f.HighestKey() == 0) return 0;
+  f.LoadIndex();
+  const int32_t extra = std::max(m.ExtraNodeCount, 0);
+  if (extra > m.ExtraNodeRecords.size()) StopWithText("extra node count " + Number(extra) + " without their records");
+  const int64_t range = static_cast<int64_t>(f.HighestKey()) + extra;
+  if (range > std::numeric_limits<int32_t>::max())
+    f.Refuse(Number(f.HighestKey()) + " nodes, and " + Number(extra) + " extra nodes do not fit behind them");
+  m.NodeExists.Allocate(range, "NodeExists");
+  m.NodeX.Allocate(range, "NodeX");
+  m.NodeY.Allocate(range, "NodeY");
+  m.NodeZ.Allocate(range, "NodeZ");
+  int32_t last = 0;
+  for (int32_t k = 1; k <= f.HighestKey(); ++k) {
+    int32_t w[8];
+    if (!f.ReadRecord(k, w, sizeof w) || w[0] == 0) continue;
+    m.NodeExists(k) = 1;
+    m.NodeX(k) = WordAsFloat(w[5]);
+    m.NodeY(k) = WordAsFloat(w[6]);
+    m.NodeZ(k) = WordAsFloat(w[7]);
+    ++m.NodeCount;
+    last = k;
+  }
+  for (int32_t i = 1; i <= extra; ++i) {
+    ExtraNodeRecord& x = m.ExtraNodeRecords(i);
+    const int32_t node = f.HighestKey() + i;
+    x.Node = node;
+    m.NodeExists(node) = 1;
+    m.NodeX(node) = x.X;
+    m.NodeY(node) = x.Y;
+    m.NodeZ(node) = x.Z;
+    ++m.NodeCount;
+    last = node;
+  }
+  m.HighestNode = last;
+  m.NodeExists.Resize(last);
+  m.NodeX.Resize(last);
+  m.NodeY.Resize(last);
+  m.NodeZ.Resize(last);
+  return 1;
+}
+
+// ------------------------------------------------------------ groups
+
+int32_t ReadGroupFile() {
+  ModelArrays& m = gModel;
+  m.GroupCount = m.HighestGroup = 0;
+  m.MaxNodesPerElement = 3;
+  ModelFileReader f;
+  if (!f.Open(".EGR") || f.RecordCount() == 0) {
+    m.DofPerNode = 6;
+    return 0;
+  }
+  f.LoadIndex();
+  const int32_t range = f.HighestKey();
+  m.GroupElementTypes.Allocate(range, "GroupElementTypes");
+  m.GroupRecords.Allocate(9, range, "GroupRecords");
+  m.DofPerNode = 0;
+  bool rigidBars = false;
+  for (int32_t g = 1; g <= range; ++g) {
+    int32_t w[10];
+    if (!f.ReadRecord(g, w, sizeof w) || w[0] == 0) continue;
+    const int32_t type = w[1];
+    if (type < 0 || type >= kElementKindCount)
+      f.Refuse("group " + Number(g) + " of element type " + Number(type) + "; types are 0 to 99");
+    m.GroupElementTypes(g) = type;
+    for (int32_t i = 1; i <= 9; ++i) m.GroupRecords(i, g) = w[i];
+    ++m.GroupCount;
+    m.HighestGroup = g;
+    if (type == 0) continue;
+    m.MaxNodesPerElement = std::max(m.MaxNodesPerElement, NodesPerElement(type));
+    if ((type == 2 || type == 42) && (w[4] == 3 || gStart.AnalysisType == 4)) SetKindDofPerNode(type, 3);
+    if (type == 28)
+      rigidBars = true;
+    else
+      m.DofPerNode = std::max(m.DofPerNode, DofPerNodeOfKind(type));
+  }
+  if (rigidBars && m.DofPerNode == 0) m.DofPerNode = 6;
+  if (m.ExtraNodeCount > 0) m.DofPerNode = 6;
+  m.GroupElementTypes.Resize(m.HighestGroup);
+  ShrinkColumns(m.GroupRecords, 9, m.HighestGroup);
+  return 1;
+}
+
+// ------------------------------------------------------------ elements
+
+int32_t ReadElementFile() {
+  ModelArrays& m = gModel;
+  m.ElementCount = m.HighestElement = 0;
+  m.MinElementNodes = 20;
+  ModelFileReader f;
+  if (!f.Open(".ELE") || f.RecordCount() == 0) return 0;
+  f.LoadIndex();
+  const int32_t range = f.HighestKey();
+  const bool partial = gStart.PartialModelMode != 0;
+  m.ElementNodeStart.Allocate(static_cast<int64_t>(range) + 1, "ElementNodeStart");
+  m.ElementGroups.Allocate(range, "ElementGroups");
+  m.ElementClasses.Allocate(range, "ElementClasses");
+  m.ElementMaterialSets.Allocate(range, "ElementMaterialSets");
+  m.ElementRealConstantSets.Allocate(range, "ElementRealConstantSets");
+  m.ElementSystems.Allocate(range, "ElementSystems");
+  if (partial) m.ElementFlags.Allocate(range, "ElementFlags");
+  // Sized from the records' own node counts: grown when the estimate is short.
+  int64_t capacity = std::max<int64_t>(1, static_cast<int64_t>(f.RecordCount()) * m.MaxNodesPerElement);
+  m.ElementNodes.Allocate(capacity, "ElementNodes");
+  int64_t used = 0;
+  m.ElementNodeStart(1) = 1;
+  int32_t last = 0;
+  for (int32_t e = 1; e <= range; ++e) {
+    int32_t w[63];
+    int32_t n = 0;
+    if (f.ReadRecord(e, w, sizeof w) && w[0] != 0) {
+      const int32_t g = w[1];
+      n = (!partial && w[62] < 0) ? 0 : w[4];
+      if (n < 0 || n > kMaxElementNodes)
+        StopWithText("element " + Number(e) + " in " + f.Path() + " lists " + Number(n) + " nodes; at most " +
+                     Number(kMaxElementNodes));
+      if (g < 1 || g > m.HighestGroup) StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, true);
+      if (used + n > std::numeric_limits<int32_t>::max() - 1) f.Refuse("more element nodes than a count can hold");
+      if (used + n > capacity) {
+        capacity = std::max(2 * capacity, used + n);
+        m.ElementNodes.Resize(capacity, "ElementNodes");
+      }
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t node = w[5 + i];
+        if (node > m.HighestNode) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(node)});
+        if (node < 0)
+          StopWithText("element " + Number(e) + " in " + f.Path() + " lists node " + Number(node));
+        m.ElementNodes(++used) = node;
+      }
+      m.ElementGroups(e) = g;
+      m.ElementClasses(e) = static_cast<uint8_t>(ElementClassOfKind(m.GroupElementTypes(g)) & 0xFF);
+      m.ElementMaterialSets(e) = static_cast<uint16_t>(w[2] & 0xFFFF);
+      m.ElementRealConstantSets(e) = static_cast<uint16_t>(w[3] & 0xFFFF);
+      m.ElementSystems(e) = static_cast<uint16_t>(w[40] & 0xFFFF);
+      for (const auto* sets : {&m.ElementMaterialSets, &m.ElementRealConstantSets, &m.ElementSystems})
+        if (WidenSetNumber((*sets)(e)) < 0)
+          StopWithText("element " + Number(e) + " in " + f.Path() + " names the negative set number " +
+                       Number(WidenSetNumber((*sets)(e))));
+      if (partial) m.ElementFlags(e) = static_cast<int8_t>(w[62] & 0xFF);
+      m.MinElementNodes = std::min(m.MinElementNodes, n);
+      ++m.ElementCount;
+      last = e;
+    }
+    m.ElementNodeStart(e + 1) = m.ElementNodeStart(e) + n;
+  }
+  m.HighestElement = last;
+  m.ElementNodeStart.Resize(static_cast<int64_t>(last) + 1);
+  m.ElementGroups.Resize(last);
+  m.ElementClasses.Resize(last);
+  m.ElementMaterialSets.Resize(last);
+  m.ElementRealConstantSets.Resize(last);
+  m.ElementSystems.Resize(last);
+  if (partial) m.ElementFlags.Resize(last);
+  m.ElementNodes.Resize(std::max<int64_t>(used, 1));
+  return 1;
+}
+
+// ------------------------------------------------------------ restraints
+
+int32_t ReadRestraintFile() {
+  ModelArrays& m = gModel;
+  m.RestraintCount = m.HighestRestrainedNode = 0;
+  ModelFileReader f;
+  if (!f.Open(".DSP") || f.RecordCount() == 0) return 0;
+  f.LoadIndex();
+  const int32_t range = std::min(m.HighestNode, f.HighestKey());
+  const int32_t dof = std::clamp(m.DofPerNode, 0, 6);
+  m.RestraintRecords.Allocate(3, range, "RestraintRecords");
+  m.RestraintValues.Allocate(dof, range, "RestraintValues");
+  for (int32_t k = 1; k <= range; ++k) {
+    int32_t w[126];
+    if (!f.ReadRecord(k, w, sizeof w) || w[0] == 0) continue;
+    const int32_t i = ++m.RestraintCount;
+    int32_t code = w[2];
+    float values[7] = {};
+    for (int32_t l = 1; l <= dof; ++l) values[l] = WordAsFloat(w[2 + l]);
+    const int32_t sets = w[69];
+    if (sets < 0 || sets > kMaxExtraRestraintSets)
+      StopWithText("node " + Number(k) + " in " + f.Path() + " has " + Number(sets) +
+                   " extra restraint sets; at most " + Number(kMaxExtraRestraintSets));
+    for (int32_t a = 1; a <= sets; ++a) {
+      const int32_t* set = w + 70 + 14 * (a - 1);
+      for (int32_t l = 1; l <= dof; ++l) {
+        if (GetDecimalDigit(set[1], l) == 0) continue;
+        code = SetDecimalDigit(code, l, 1);
+        const float v = WordAsFloat(set[1 + l]);
+        if (v != 0.0f) values[l] = v;
+      }
+    }
+    m.RestraintRecords(1, i) = k;
+    m.RestraintRecords(2, i) = code;
+    m.RestraintRecords(3, i) = sets > 0 ? 1 : w[1];
+    for (int32_t l = 1; l <= dof; ++l) m.RestraintValues(l, i) = values[l];
+    m.HighestRestrainedNode = k;
+  }
+  ShrinkColumns(m.RestraintRecords, 3, m.RestraintCount);
+  ShrinkColumns(m.RestraintValues, dof, m.RestraintCount);
+  return 1;
+}
+
+// ------------------------------------------------------------ materials
+
+int32_t ReadMaterialFile() {
+  ModelArrays& m = gModel;
+  m.MaterialValueCount = m.HighestMaterial = 0;
+  ModelFileReader f;
+  int32_t result = 0;
+  if (f.Open(".MAT") && f.RecordCount() != 0) {
+    f.LoadIndex();
+    const int32_t range = f.HighestKey();
+    m.MaterialNumbers.Allocate(range, "MaterialNumbers");
+    m.MaterialProperties.Allocate(4, range, "MaterialProperties");
+    for (int32_t i = 1; i <= range; ++i) {
+      int32_t w[40];
+      if (!f.ReadRecord(i, w, sizeof w) || w[0] == 0) continue;
+      m.MaterialNumbers(i) = i;
+      m.MaterialProperties(1, i) = WordAsFloat(w[1]);   // EX
+      m.MaterialProperties(2, i) = WordAsFloat(w[10]);  // NUXY
+      m.MaterialProperties(3, i) = WordAsFloat(w[37]);  // DENS
+      m.MaterialProperties(4, i) = WordAsFloat(w[28]);  // ALPX
+      m.MaterialValueCount += 4;
+      m.HighestMaterial = i;
+    }
+    m.MaterialNumbers.Resize(m.HighestMaterial);
+    ShrinkColumns(m.MaterialProperties, 4, m.HighestMaterial);
+    result = 1;
+  }
+  CheckElementSets(m.ElementMaterialSets, m.HighestMaterial, "material", ".MAT");
+  return result;
+}
+
+// ------------------------------------------------------------ real constants
+
+int32_t ReadRealConstantFile() {
+  ModelArrays& m = gModel;
+  m.RealConstantSetCount = m.HighestRealConstantSet = 0;
+  ModelFileReader f;
+  int32_t result = 0;
+  if (f.Open(".RLC") && f.HighestKey() != 0) {
+    f.LoadIndex();
+    const int32_t range = f.HighestKey();
+    m.RealConstantStart.Allocate(static_cast<int64_t>(range) + 1, "RealConstantStart");
+    int64_t capacity = std::max<int64_t>(1, f.RecordCount()) * 8;
+    m.RealConstantValues.Allocate(capacity, "RealConstantValues");
+    int64_t used = 0;
+    m.RealConstantStart(1) = 1;
+    for (int32_t s = 1; s <= range; ++s) {
+      int32_t w[4 + kMaxRealConstants];
+      int32_t n = 0;
+      if (f.ReadRecord(s, w, sizeof w) && w[0] != 0) {
+        n = w[1];
+        if (n < 0 || n > kMaxRealConstants)
+          StopWithText("real-constant set " + Number(s) + " in " + f.Path() + " has " + Number(n) +
+                       " constants; at most " + Number(kMaxRealConstants));
+        if (used + n > capacity) {
+          capacity = std::max(2 * capacity, used + n);
+          m.RealConstantValues.Resize(capacity, "RealConstantValues");
+        }
+        for (int32_t i = 0; i < n; ++i) m.RealConstantValues(++used) = WordAsFloat(w[4 + i]);
+        ++m.RealConstantSetCount;
+        m.HighestRealConstantSet = s;
+      }
+      m.RealConstantStart(s + 1) = m.RealConstantStart(s) + n;
+    }
+    m.RealConstantStart.Resize(static_cast<int64_t>(m.HighestRealConstantSet) + 1);
+    m.RealConstantValues.Resize(std::max<int64_t>(used, 1));
+    result = 1;
+  }
+  CheckElementSets(m.ElementRealConstantSets, m.HighestRealConstantSet, "real-constant set", ".RLC");
+  return result;
+}
+
+// ------------------------------------------------------------ coordinate systems
+
+int32_t ReadCoordinateSystemFile() {
+  ModelArrays& m = gModel;
+  m.SystemCount = m.HighestSystem = 0;
+  ModelFileReader f;
+  int32_t result = 0;
+  if (f.Open(".CSY") && f.HighestKey() != 0) {
+    f.LoadIndex();
+    const int32_t fileRange = f.HighestKey();
+    const int32_t range = m.HostSystemValues != nullptr ? std::max(fileRange, m.HostSystemCount) : fileRange;
+    m.SystemIndex.Allocate(range, "SystemIndex");
+    m.SystemTypes.Allocate(range, "SystemTypes");
+    m.SystemFrames.Allocate(12, range, "SystemFrames");
+    for (int32_t j = 1; j <= fileRange; ++j) {
+      int32_t w[64];
+      if (!f.ReadRecord(j, w, sizeof w) || w[0] == 0) continue;
+      const int32_t index = ++m.SystemCount;
+      m.SystemIndex(j) = index;
+      m.SystemTypes(index) = w[1];
+      double frame[12];
+      std::memcpy(frame, w + 40, sizeof frame);
+      for (int32_t i = 1; i <= 12; ++i) m.SystemFrames(i, index) = frame[i - 1];
+      m.HighestSystem = j;
+    }
+    // The host's systems above the file's highest key: Cartesian, nine
+    // direction cosines from its table, origin zero.
+    for (int32_t s = fileRange + 1; s <= range; ++s) {
+      const int32_t index = ++m.SystemCount;
+      m.SystemIndex(s) = index;
+      m.SystemTypes(index) = 1;
+      for (int32_t i = 1; i <= 9; ++i) m.SystemFrames(i, index) = m.HostSystemValues[10LL * s + i];
+      m.HighestSystem = s;
+    }
+    m.SystemIndex.Resize(m.HighestSystem);
+    m.SystemTypes.Resize(m.SystemCount);
+    ShrinkColumns(m.SystemFrames, 12, m.SystemCount);
+    result = 1;
+  }
+  CheckElementSets(m.ElementSystems, m.HighestSystem, "coordinate system", ".CSY");
+  return result;
+}
+
+// ------------------------------------------------------------ counts
+
+void ReadModelFileCounts(const char* path, int32_t& recordCount, int32_t& highestKey) {
+  recordCount = highestKey = 0;
+  const platform::FileHandle file = platform::OpenFileForReading(path);
+  if (file == platform::kNoFile) return;
+  int32_t header[9] = {};
+  if (platform::ReadFileAt(file, header, sizeof header, 0) == static_cast<int64_t>(sizeof header)) {
+    recordCount = std::max(header[4], 0);
+    highestKey = std::max(header[8], 0);
+  }
+  platform::CloseFile(file);
+}
+
+// ------------------------------------------------------------ extra nodes
+
+namespace {
+
+constexpr int32_t kSl1Words = 80;
+constexpr int32_t kSl2Words = 22;
+
+struct LinkRecords {
+  std::vector<std::array<int32_t, kSl1Words>> Sl1;
+  std::vector<std::array<int32_t, kSl2Words>> Sl2;
+  std::string Sl1Path, Sl2Path;
+};
+
+// Both files, every present record; false unless both exist and hold records.
+template <size_t Words>
+bool ReadAllRecords(const char* ext, std::vector<std::array<int32_t, Words>>& out, std::string& path) {
+  ModelFileReader f;
+  if (!f.Open(ext) || f.RecordCount() == 0) return false;
+  f.LoadIndex();
+  path = f.Path();
+  for (int32_t k = 1; k <= f.HighestKey(); ++k) {
+    std::array<int32_t, Words> w{};
+    if (f.ReadRecord(k, w.data(), 4LL * Words) && w[0] != 0) out.push_back(w);
+  }
+  return true;
+}
+
+bool ReadLinkRecords(LinkRecords& r) {
+  return ReadAllRecords<kSl1Words>(".SL1", r.Sl1, r.Sl1Path) && ReadAllRecords<kSl2Words>(".SL2", r.Sl2, r.Sl2Path);
+}
+
+bool IsExtraNodeSource(const std::array<int32_t, kSl1Words>& w) {
+  return (w[1] == 3 || w[1] == 4) && (w[5] == 1 || w[5] == 2) && w[6] != 0;
+}
+
+ExtraNodeRecord MakeExtraNode(float x, float y, float z) {
+  ExtraNodeRecord x0{};
+  x0.X = x;
+  x0.Y = y;
+  x0.Z = z;
+  return x0;
+}
+
+}  // namespace
+
+int32_t ReadExtraNodes() {
+  ModelArrays& m = gModel;
+  m.ExtraNodeCount = 0;
+  m.ExtraNodeFlag = 0;
+  LinkRecords r;
+  if (!ReadLinkRecords(r)) return 0;
+  std::vector<ExtraNodeRecord> built;
+  for (const auto& w : r.Sl1) {
+    if (IsExtraNodeSource(w)) {
+      ExtraNodeRecord x = MakeExtraNode(WordAsFloat(w[2]), WordAsFloat(w[3]), WordAsFloat(w[4]));
+      const int32_t code = w[6];
+      x.DigitCode = w[5] == 2 ? -code : code;
+      x.PassedOn = w[7];
+      for (int32_t d = 1; d <= 6; ++d) {
+        if (GetDecimalDigit(code, d) == 0) continue;
+        x.DigitWords[d - 1] = w[8];
+        x.Values[d - 1] = WordAsFloat(w[9 + d]);
+      }
+      built.push_back(x);
+    } else if (w[1] == 7) {
+      built.push_back(MakeExtraNode(WordAsFloat(w[65]), WordAsFloat(w[66]), WordAsFloat(w[67])));
+      built.push_back(MakeExtraNode(WordAsFloat(w[68]), WordAsFloat(w[69]), WordAsFloat(w[70])));
+    } else if (w[1] == 5) {
+      m.ExtraNodeFlag = 1;
+    }
+  }
+  m.ExtraNodeRecords.Allocate(static_cast<int64_t>(built.size()), "ExtraNodeRecords");
+  for (size_t i = 0; i < built.size(); ++i) m.ExtraNodeRecords(static_cast<int64_t>(i) + 1) = built[i];
+  m.ExtraNodeCount = static_cast<int32_t>(built.size());
+  return m.ExtraNodeCount;
+}
+
+void MarkLinkedNodes(int32_t* codes) {
+  LinkRecords r;
+  if (codes == nullptr || !ReadLinkRecords(r)) return;
+  // .SL2 records by their two link ids, with their node lists checked.
+  std::unordered_multimap<int32_t, size_t> byPointLink, byLineLink;
+  for (size_t i = 0; i < r.Sl2.size(); ++i) {
+    const auto& w = r.Sl2[i];
+    if (w[11] < 0 || w[11] > 9)
+      StopWithText(r.Sl2Path + " record " + Number(w[0]) + " lists " + Number(w[11]) + " nodes; at most 9");
+    for (int32_t j = 0; j < w[11]; ++j)
+      if (w[2 + j] < 0 || w[2 + j] > gModel.HighestNode)
+        StopWithText(r.Sl2Path + " record " + Number(w[0]) + " lists node " + Number(w[2 + j]) +
+                     "; nodes are 1 to " + Number(gModel.HighestNode));
+    if (w[14] != 10) byPointLink.emplace(w[20], i);
+    byLineLink.emplace(w[21], i);
+  }
+  auto mark = [&](const std::unordered_multimap<int32_t, size_t>& links, int32_t id) {
+    auto [first, end] = links.equal_range(id);
+    for (auto it = first; it != end; ++it) {
+      const auto& w = r.Sl2[it->second];
+      for (int32_t j = 0; j < w[11]; ++j)
+        if (w[2 + j] >= 1) codes[w[2 + j] - 1] = kAllDofCode;
+    }
+  };
+  for (const auto& w : r.Sl1) {
+    if (IsExtraNodeSource(w)) {
+      mark(byPointLink, w[16]);
+    } else if (w[1] == 5 || w[1] == 7) {
+      // Two lists of link ids: count at w17 with ids from w18, count at w39
+      // with ids from w40.
+      if (w[17] < 0 || w[17] > 21 || w[39] < 0 || w[39] > 40)
+        StopWithText(r.Sl1Path + " record " + Number(w[0]) + " has link-id counts " + Number(w[17]) + " and " +
+                     Number(w[39]) + "; at most 21 and 40");
+      for (int32_t j = 0; j < w[17]; ++j) mark(byLineLink, w[18 + j]);
+      for (int32_t j = 0; j < w[39]; ++j) mark(byLineLink, w[40 + j]);
+    }
+  }
+}
+
+// ------------------------------------------------------------ iterators
+
+int32_t ReadElementPressure(int32_t limit, int32_t element, int32_t wordPosition, PressureEntry*& entry) {
+  entry = &CurrentPressureEntry;
+  int32_t head[11];
+  int32_t block[8];
+  if (!ReadIteratorRecord(PressureIterator, limit, element, wordPosition, head, block)) return 0;
+  PressureEntry& p = CurrentPressureEntry;
+  std::memcpy(p.Head, head, sizeof head);
+  p.DigitCode = block[0];
+  for (int32_t i = 1; i <= 7; ++i) {
+    const bool zeroed = i <= 6 && GetDecimalDigit(p.DigitCode, i) == 0;
+    p.Values[i - 1] = zeroed ? 0.0f : WordAsFloat(block[i]);
+  }
+  return p.DigitCode != 0 ? 1 : 0;
+}
+
+int32_t ReadNodalLoad(int32_t limit, int32_t node, int32_t wordPosition, NodalLoadEntry& entry) {
+  int32_t head[21];
+  int32_t block[9];
+  if (!ReadIteratorRecord(NodalLoadIterator, limit, node, wordPosition, head, block)) return 0;
+  entry.Node = head[0];
+  entry.BlockWord0 = block[0];
+  entry.DigitCode = block[1];
+  std::memcpy(entry.HeadWords, head + 1, sizeof entry.HeadWords);
+  entry.HeadWord20 = head[20];
+  for (int32_t i = 1; i <= 7; ++i)
+    entry.Values[i - 1] = GetDecimalDigit(entry.DigitCode, i) == 0 ? 0.0 : WordAsFloat(block[1 + i]);
+  return entry.DigitCode != 0 ? 1 : 0;
+}
+
+void ResetModelFileIterators() {
+  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) {
+    it->File.Close();
+    it->State = kIteratorClosed;
+  }
+}
 
 }  // namespace tava
