@@ -37,15 +37,18 @@ bool HasTetra10Group() {
   return false;
 }
 
-// (p + 1)(p + 2)(p + 3) / 6 numbered entries per element of order p, or a
-// figure beyond every limit for orders that no element can carry.
+// (p + 1)(p + 2)(p + 3) / 6 numbered entries per element of order p, capped
+// just above every limit so that a count of elements times it stays exact.
 int64_t SlotsPerElement(int64_t p) {
   if (p > 1000000) return kMaxEntries + 1;
-  return (p + 1) * (p + 2) * (p + 3) / 6;
+  return std::min((p + 1) * (p + 2) * (p + 3) / 6, kMaxEntries + 1);
 }
 
-[[noreturn]] void StopOnModelSize(const std::string& entries, const char* what) {
-  StopWithText("The model needs " + entries + " " + what + " (HighestNode " +
+[[noreturn]] void StopOnModelSize(int64_t entries, const char* what) {
+  // A count past the cap of SlotsPerElement is only known to be too large.
+  const bool exact = gStart.POrder <= 0 || SlotsPerElement(gStart.POrder) <= kMaxEntries;
+  const std::string figure = exact ? std::to_string(entries) : "more than " + std::to_string(kMaxEntries);
+  StopWithText("The model needs " + figure + " " + what + " (HighestNode " +
                std::to_string(gModel.HighestNode) + ", HighestElement " +
                std::to_string(gModel.HighestElement) + ", p-order " + std::to_string(gStart.POrder) +
                "); 32-bit equation numbers allow at most " + std::to_string(kMaxEntries));
@@ -94,17 +97,14 @@ void SizeNodeSlots() {
   if (p > 0) {
     const int64_t elements = gModel.HighestElement > 0 ? gModel.HighestElement : 0;
     const int64_t perElement = SlotsPerElement(p);
-    if (elements > 0 && perElement > kMaxEntries / elements) {
-      StopOnModelSize("more than " + std::to_string(kMaxEntries), "node slots");
-    }
     slots = std::max(slots, elements * perElement);
     capacity = slots;
     // The TETRA10 numbering adds an entry per distinct face (up to four per
     // element) and one per element interior after the nodes.
     if (HasTetra10Group()) capacity = std::max(capacity, gModel.HighestNode + 5 * elements);
   }
-  if (slots > kMaxEntries) StopOnModelSize(std::to_string(slots), "node slots");
-  if (capacity > kMaxEntries) StopOnModelSize(std::to_string(capacity), "numbered entries");
+  if (slots > kMaxEntries) StopOnModelSize(slots, "node slots");
+  if (capacity > kMaxEntries) StopOnModelSize(capacity, "numbered entries");
   gStart.NodeSlotCount = static_cast<int32_t>(slots);
   gStart.EntryCapacity = capacity;
 }
