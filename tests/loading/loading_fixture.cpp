@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "host/host.h"
@@ -36,6 +37,13 @@ TestHost::TestHost() : storage_(sizeof(HostContext), 0) {
   context_->Rows = 24;
   context_->Columns = 80;
   std::strcpy(context_->Caption, "loading test");
+  // A stop writes its run log beside the problem: keep it in a scratch folder.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "tava-loading-tests";
+  std::filesystem::create_directories(folder);
+  const std::string stem = (folder / "RUN").string();
+  std::strncpy(context_->PathStem, stem.c_str(), sizeof(context_->PathStem) - 1);
+  context_->PathStemLength = static_cast<int32_t>(std::strlen(context_->PathStem));
   // Catalogue: text n is "message n" for the numbers the module may show.
   start_.assign(3000, 0);
   end_.assign(3000, 0);
@@ -66,6 +74,7 @@ std::vector<std::string> TestHost::ScrollBack() const {
 }
 
 void FillHandModel() {
+  tava::gUnits = tava::UnitTable{};  // no problem files beside this model
   tava::ModelArrays& m = tava::gModel;
   m.NodeCount = 5;
   m.HighestNode = 6;
@@ -108,7 +117,6 @@ void FillHandModel() {
     m.ElementClasses(e) = static_cast<uint8_t>(e == 4 ? 1 : 3);
     m.ElementMaterialSets(e) = static_cast<uint16_t>(e == 4 ? 3 : 1);
     m.ElementRealConstantSets(e) = static_cast<uint16_t>(e == 4 ? 2 : 1);
-    m.ElementSystems(e) = static_cast<uint16_t>(e == 3 ? 7 : 0);
   }
   m.MinElementNodes = 2;
   m.RestraintCount = 2;

@@ -34,7 +34,8 @@ class TestHost {
 
 // Fills the run state's model as a file pass leaves it: nodes 1, 2, 4, 5, 6
 // (3 absent), two groups, elements 1, 3, 4 (2 absent), restraints on nodes 2
-// and 5, materials 1 and 3, real-constant sets 1 and 2.
+// and 5, materials 1 and 3, real-constant sets 1 and 2. The problem path is
+// cleared, so that no problem file is read beside it.
 void FillHandModel();
 
 // A host model block with its own copies of the run state's model arrays.

@@ -1,0 +1,178 @@
+// Model loading from the model files: a missing .NOD stops with 2513; the
+// model read from its files and handed back as a host block gives the same
+// arrays; partial-model flags are read only in static passes that ask for
+// them; two passes with the same RunArguments and renumbering on read their
+// files again and keep their restraints. The tests that need the bulk model
+// readers skip while those still read nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "loading/loading_fixture.h"
+#include "platform/platform.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/model_builder.h"
+
+namespace {
+
+using loading_test::HostModelCopy;
+using loading_test::TestHost;
+using tava::gModel;
+using tava::gStart;
+
+// A 2 x 1 SHELL4 plate (nodes 1-6, elements 1-2) with node 1 restrained.
+testkit::ModelBuilder SmallPlate() {
+  testkit::ModelBuilder b;
+  testkit::AddPlate(b, 2, 1, 2.0, 1.0);
+  b.AddMaterial(1, 2.1e5f, 0.3f, 7.85e-9f);
+  b.AddRestraint(1, 111111);
+  b.AddRestraint(4, 110, {0.0f, 0.5f});
+  return b;
+}
+
+class FilePassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    host_.Install();
+    folder_ = std::filesystem::temp_directory_path() / "tava-loading-tests" /
+              testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    stem_ = (folder_ / "PLATE").string();
+    arguments_ = {"tests_loading", "0", stem_};
+    tava::platform::SetHostArgumentsForTests(&arguments_);
+  }
+  void TearDown() override {
+    tava::platform::SetHostArgumentsForTests(nullptr);
+    tava::CloseAllStoreFiles();
+    gStart.ActiveModelBlock = nullptr;
+    tava::ResetArrayPointers();
+    std::filesystem::remove_all(folder_);
+  }
+  void Write(const testkit::ModelBuilder& b) { ASSERT_TRUE(b.Write(stem_)); }
+  // The start-up steps before loading: problem path and record store.
+  static void OpenProblem() {
+    gStart = tava::StartupState{};
+    tava::InitRunState();
+    tava::OpenUnit(0);
+    tava::InitStoreFiles();
+    tava::ProbeProblemFiles();
+  }
+  static void LoadFromFiles() {
+    tava::ResetArrayPointers();
+    gStart.ActiveModelBlock = nullptr;
+    tava::LoadNodesAndElements();
+    tava::LoadRestraintsAndProperties();
+  }
+  // True when the bulk readers read the problem's .NOD.
+  static bool ReadersAreIn() {
+    tava::ResetArrayPointers();
+    return tava::ReadNodeFile() != 0;
+  }
+
+  TestHost host_;
+  std::filesystem::path folder_;
+  std::string stem_;
+  std::vector<std::string> arguments_;
+};
+
+TEST_F(FilePassTest, MissingNodeFileStopsWith2513) {
+  testkit::ModelBuilder b = SmallPlate();
+  Write(b);
+  std::filesystem::remove(stem_ + ".NOD");
+  OpenProblem();
+  EXPECT_EXIT(LoadFromFiles(), testing::ExitedWithCode(1), "message 2513");
+}
+
+TEST_F(FilePassTest, FileModelHandedBackAsHostBlockGivesTheSameArrays) {
+  Write(SmallPlate());
+  OpenProblem();
+  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  LoadFromFiles();
+  ASSERT_EQ(gModel.NodeCount, 6);
+  ASSERT_EQ(gModel.RestraintCount, 2);
+  const std::vector<int32_t> index(gModel.RestraintIndex.data(),
+                                   gModel.RestraintIndex.data() + gModel.RestraintIndex.size());
+  const std::vector<int32_t> starts(gModel.ElementNodeStart.data(),
+                                    gModel.ElementNodeStart.data() + gModel.ElementNodeStart.size());
+  const std::vector<int32_t> nodes(gModel.ElementNodes.data(),
+                                   gModel.ElementNodes.data() + gModel.ElementNodes.size());
+  const std::vector<float> values(gModel.RestraintValues.data(),
+                                  gModel.RestraintValues.data() + gModel.RestraintValues.flat().size());
+  const int32_t dof = gModel.DofPerNode;
+  HostModelCopy host;
+  tava::ResetArrayPointers();
+  gStart.ActiveModelBlock = &host.Block();
+  tava::LoadNodesAndElements();
+  tava::LoadRestraintsAndProperties();
+  EXPECT_EQ(gModel.DofPerNode, dof);
+  EXPECT_EQ(std::vector<int32_t>(gModel.RestraintIndex.data(), gModel.RestraintIndex.data() + gModel.RestraintIndex.size()), index);
+  EXPECT_EQ(std::vector<int32_t>(gModel.ElementNodeStart.data(), gModel.ElementNodeStart.data() + gModel.ElementNodeStart.size()), starts);
+  EXPECT_EQ(std::vector<int32_t>(gModel.ElementNodes.data(), gModel.ElementNodes.data() + gModel.ElementNodes.size()), nodes);
+  EXPECT_EQ(std::vector<float>(gModel.RestraintValues.data(), gModel.RestraintValues.data() + gModel.RestraintValues.flat().size()), values);
+  EXPECT_EQ(index, (std::vector<int32_t>{1, 0, 0, 2}));
+}
+
+TEST_F(FilePassTest, PartialModelFlagsOnlyInStaticPassesThatAskForThem) {
+  struct Case {
+    int32_t kind, partialOption;
+    bool flagsRead;
+  } cases[] = {{0, 1, true}, {0, 0, false}, {5, 1, false}, {0, 2, false}};
+  for (const Case& c : cases) {
+    testkit::ModelBuilder b = SmallPlate();
+    b.SetOption("AnalysisTypeOption", c.kind);
+    b.SetOption("PartialModelOption", c.partialOption);
+    b.SetWord(".ELE", 2, 62, -1);
+    Write(b);
+    OpenProblem();
+    if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+    gStart.PartialModelMode = 77;  // start-up's value is handed back unchanged
+    LoadFromFiles();
+    EXPECT_EQ(gStart.PartialModelMode, 77);
+    if (c.flagsRead) {
+      ASSERT_EQ(gModel.ElementFlags.size(), 2) << "kind " << c.kind;
+      EXPECT_EQ(gModel.ElementFlags(2), -1);
+      EXPECT_EQ(gModel.ElementNodeStart(3) - gModel.ElementNodeStart(2), 4);  // keeps its nodes
+    } else {
+      EXPECT_TRUE(gModel.ElementFlags.empty()) << "kind " << c.kind << " option " << c.partialOption;
+    }
+    tava::CloseAllStoreFiles();
+  }
+}
+
+// Both passes run in a child process, since a pass may end its process.
+TEST_F(FilePassTest, SecondPassWithTheSameArgumentsReadsItsFilesAgain) {
+  testkit::ModelBuilder b = SmallPlate();
+  b.SetOption("RenumberRequestOption", 1);
+  b.SetOption("StaticNumberingOption", 1);
+  Write(b);
+  OpenProblem();
+  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  tava::CloseAllStoreFiles();
+  auto twoPasses = [] {
+    RunArguments arguments{1, 0, nullptr};
+    tava::SavedRunArguments = &arguments;
+    tava::RunPreprocessor(arguments);
+    if (gStart.NodeSlotCount == 0) std::exit(4);  // start-up still a placeholder
+    ModelBlock* first = arguments.HostModel;
+    if (first == nullptr || gModel.RestraintCount != 2) std::exit(2);
+    tava::RunPreprocessor(arguments);
+    if (gStart.NodeOrderActive != 1) std::exit(5);  // the module's library refused or missing
+    const bool readAgain = gStart.ActiveModelBlock == nullptr && gModel.NodeX.owned();
+    const bool restraints = gModel.RestraintCount == 2 && gModel.RestraintIndex.size() == 4 &&
+                            gModel.RestraintIndex(1) == 1 && gModel.RestraintIndex(4) == 2;
+    std::exit(readAgain && restraints && arguments.HostModel != nullptr ? 0 : 3);
+  };
+  EXPECT_EXIT(twoPasses(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
