@@ -252,124 +252,138 @@ ReportLineFormat::ReportLineFormat(std::string_view editList) : text_(editList) 
 namespace {
 
 // ------------------------------------------------------------- number forms
+// Each form appends its field of w characters to out.
 
-std::string Asterisks(int32_t w) { return std::string(static_cast<size_t>(std::max(w, 1)), '*'); }
+constexpr size_t kNumberBufferSize = 1400;  // the longest fixed form: 309 digits, point, 1000 decimals
 
-std::string RightJustify(const std::string& s, int32_t w) {
-  if (static_cast<int32_t>(s.size()) > w) return Asterisks(w);
-  return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+void PutAsterisks(std::string& out, int32_t w) { out.append(static_cast<size_t>(std::max(w, 1)), '*'); }
+
+// The text right-justified in w characters, or w asterisks when it is longer.
+void PutRight(std::string& out, std::string_view s, int32_t w) {
+  if (static_cast<int32_t>(s.size()) > w) return PutAsterisks(out, w);
+  out.append(static_cast<size_t>(w) - s.size(), ' ');
+  out.append(s);
 }
 
 // Iw and Iw.m.
-std::string FormatInteger(int32_t w, int32_t m, int32_t value) {
-  int64_t v = value;
-  bool negative = v < 0;
-  std::string digits = std::to_string(negative ? -v : v);
-  int32_t minimum = m < 0 ? 1 : m;
-  if (minimum == 0 && v == 0) digits.clear();
-  if (static_cast<int32_t>(digits.size()) < minimum)
-    digits.insert(0, static_cast<size_t>(minimum) - digits.size(), '0');
-  if (negative) digits.insert(0, 1, '-');
-  return RightJustify(digits, w);
+void PutInteger(std::string& out, int32_t w, int32_t m, int32_t value) {
+  const int64_t v = value;
+  const uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -v : v);
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  int32_t count = static_cast<int32_t>(end - digits);
+  const int32_t minimum = std::min(m < 0 ? 1 : m, kMaxFieldWidth);
+  if (minimum == 0 && v == 0) count = 0;
+  const int32_t zeros = std::max(minimum - count, 0);
+  const int32_t length = (v < 0 ? 1 : 0) + zeros + count;
+  if (length > w) return PutAsterisks(out, w);
+  out.append(static_cast<size_t>(w - length), ' ');
+  if (v < 0) out += '-';
+  out.append(static_cast<size_t>(zeros), '0');
+  out.append(digits, static_cast<size_t>(count));
 }
 
 // Values that are not numbers or infinite: right-justified words.
-bool FormatNonFinite(int32_t w, double x, std::string& out) {
+bool PutNonFinite(std::string& out, int32_t w, double x) {
   if (std::isfinite(x)) return false;
-  std::string s = std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf");
-  if (std::isinf(x) && x < 0 && w >= 9) s = "-Infinity";
-  if (std::isinf(x) && x > 0 && w >= 8) s = "Infinity";
-  out = RightJustify(s, w);
+  const char* word = std::isnan(x) ? "NaN" : x < 0 ? (w >= 9 ? "-Infinity" : "-Inf") : (w >= 8 ? "Infinity" : "Inf");
+  PutRight(out, word, w);
   return true;
 }
 
-// Fw.d: rounding of the exact binary value to d decimals (halfway values to
-// the even digit).
-std::string FormatFixed(int32_t w, int32_t d, double x) {
-  std::string out;
-  if (FormatNonFinite(w, x, out)) return out;
-  char buffer[1400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::fixed, d);
-  std::string s(buffer, result.ptr);
-  if (d == 0) s += '.';
-  std::string sign = std::signbit(x) ? "-" : "";
-  if (static_cast<int32_t>(sign.size() + s.size()) > w && s.size() > 1 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
-  return RightJustify(sign + s, w);
-}
-
-// The exponent part: E+dd, or +ddd for magnitudes 100 to 999.
-bool ExponentText(int32_t e, std::string& out) {
-  int32_t a = e < 0 ? -e : e;
-  if (a > 999) return false;
-  char sign = e < 0 ? '-' : '+';
-  char digits[4];
-  if (a <= 99) {
-    std::snprintf(digits, sizeof digits, "%02d", a);
-    out = std::string("E") + sign + digits;
-  } else {
-    std::snprintf(digits, sizeof digits, "%03d", a);
-    out = std::string(1, sign) + digits;
+// Fw.d: the exact binary value rounded to d decimals (halfway values to the
+// even digit); the 0 before the point goes when the field has no room for it.
+void PutFixed(std::string& out, int32_t w, int32_t d, double x) {
+  if (PutNonFinite(out, w, x)) return;
+  char buffer[kNumberBufferSize];
+  char* text = buffer + 1;
+  char* end = std::to_chars(text, buffer + sizeof buffer - 1, std::fabs(x), std::chars_format::fixed, d).ptr;
+  if (d == 0) *end++ = '.';
+  if (std::signbit(x)) *--text = '-';
+  std::string_view s(text, static_cast<size_t>(end - text));
+  if (static_cast<int32_t>(s.size()) > w) {
+    const size_t zero = s[0] == '-' ? 1 : 0;
+    if (s.size() > zero + 1 && s[zero] == '0' && s[zero + 1] == '.') {
+      if (zero == 1) text[1] = '-';
+      s.remove_prefix(1);
+    }
   }
-  return true;
+  PutRight(out, s, w);
 }
 
-// Ew.d under scale factor k.
-std::string FormatExponent(int32_t w, int32_t d, int32_t k, double x) {
-  std::string out;
-  if (FormatNonFinite(w, x, out)) return out;
-  int32_t significant = k <= 0 ? d + k : d + 1;
-  if (significant < 1 || k > d + 1) return Asterisks(w);
-  std::string digits;
+// Ew.d under scale factor k: mantissa, then E+dd, or +ddd for exponents of
+// magnitude 100 to 999.
+void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
+  if (PutNonFinite(out, w, x)) return;
+  const int32_t significant = k <= 0 ? d + k : d + 1;
+  if (significant < 1 || k > d + 1) return PutAsterisks(out, w);
+  char digits[kNumberBufferSize];
   int32_t exponent = 0;
   if (x == 0.0) {
-    digits.assign(static_cast<size_t>(significant), '0');
+    std::memset(digits, '0', static_cast<size_t>(significant));
   } else {
-    char buffer[1400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific,
-                                significant - 1);
-    std::string s(buffer, result.ptr);
-    size_t e = s.find('e');
-    for (size_t i = 0; i < e; ++i)
-      if (s[i] != '.') digits += s[i];
-    exponent = std::atoi(s.c_str() + e + 1) + 1 - k;
+    char buffer[kNumberBufferSize];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific,
+                              significant - 1).ptr;
+    int32_t n = 0;
+    const char* c = buffer;
+    for (; c < end && *c != 'e'; ++c)
+      if (*c != '.') digits[n++] = *c;
+    exponent = std::atoi(c + 1) + 1 - k;
   }
-  std::string mantissa;
-  bool leadingZero = false;
+  const int32_t magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude > 999) return PutAsterisks(out, w);
+  std::string s;
+  s.reserve(static_cast<size_t>(significant) + 12);
+  if (std::signbit(x)) s += '-';
+  const size_t zeroAt = s.size();
   if (k > 0) {
-    mantissa = digits.substr(0, static_cast<size_t>(k)) + "." + digits.substr(static_cast<size_t>(k));
+    s.append(digits, static_cast<size_t>(k));
+    s += '.';
+    s.append(digits + k, static_cast<size_t>(significant - k));
   } else {
-    mantissa = "0." + std::string(static_cast<size_t>(-k), '0') + digits;
-    leadingZero = true;
+    s += "0.";
+    s.append(static_cast<size_t>(-k), '0');
+    s.append(digits, static_cast<size_t>(significant));
   }
-  std::string exponentText;
-  if (!ExponentText(exponent, exponentText)) return Asterisks(w);
-  std::string sign = std::signbit(x) ? "-" : "";
-  std::string s = sign + mantissa + exponentText;
-  if (static_cast<int32_t>(s.size()) > w && leadingZero) s = sign + mantissa.substr(1) + exponentText;
-  return RightJustify(s, w);
+  char exponentText[8];
+  std::snprintf(exponentText, sizeof exponentText, magnitude <= 99 ? "E%c%02d" : "%c%03d", exponent < 0 ? '-' : '+',
+                magnitude);
+  s += exponentText;
+  if (static_cast<int32_t>(s.size()) > w && k <= 0) s.erase(zeroAt, 1);
+  PutRight(out, s, w);
 }
 
 // Gw.d of a real: the fixed form of w-4 characters and 4 blanks when the value
-// rounded to d significant digits has 0 to d digits before the point, else Ew.d.
-std::string FormatGeneral(int32_t w, int32_t d, int32_t k, double x) {
-  std::string out;
-  if (FormatNonFinite(w, x, out)) return out;
-  if (w <= 4 || d < 1) return FormatExponent(w, d, k, x);
-  if (x == 0.0) return FormatFixed(w - 4, d - 1, x) + "    ";
-  char buffer[1400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1);
-  std::string s(buffer, result.ptr);
-  int32_t before = std::atoi(s.c_str() + s.find('e') + 1) + 1;
-  if (before < 0 || before > d) return FormatExponent(w, d, k, x);
-  return FormatFixed(w - 4, d - before, x) + "    ";
+// rounded to d significant digits has 0 to d digits before the point (zero:
+// d-1 decimals), else Ew.d.
+void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
+  if (PutNonFinite(out, w, x)) return;
+  if (w <= 4 || d < 1) return PutExponent(out, w, d, k, x);
+  if (x == 0.0) {
+    PutFixed(out, w - 4, d - 1, x);
+    out += "    ";
+    return;
+  }
+  char buffer[kNumberBufferSize];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
+  const char* e = std::find(buffer, end, 'e');
+  const int32_t before = std::atoi(e + 1) + 1;
+  if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
+  PutFixed(out, w - 4, d - before, x);
+  out += "    ";
 }
 
-// Aw and A.
-std::string FormatTextField(int32_t w, std::string_view text) {
-  if (w < 0) return std::string(text);
-  size_t width = static_cast<size_t>(w);
-  if (width > text.size()) return std::string(width - text.size(), ' ') + std::string(text);
-  return std::string(text.substr(0, width));
+// Aw (blanks before a shorter text, the first w characters of a longer one)
+// and A (the whole text).
+void PutText(std::string& out, int32_t w, std::string_view text) {
+  if (w < 0) {
+    out.append(text);
+    return;
+  }
+  const size_t width = static_cast<size_t>(w);
+  if (width > text.size()) out.append(width - text.size(), ' ');
+  out.append(text.substr(0, width));
 }
 
 // ------------------------------------------------------------------ layout
@@ -440,7 +454,7 @@ class Layout {
         default:
           for (int32_t r = 0; r < item.repeat; ++r) {
             if (values_.AtEnd()) return false;
-            Place(FormatValue(item));
+            PutValue(item);
             values_.Next();
           }
           break;
@@ -449,26 +463,41 @@ class Layout {
     return true;
   }
 
-  std::string FormatValue(const Item& item) const {
+  // Appends the next value's field to the line; a value of the wrong kind for
+  // its item shows as a field of asterisks.
+  void PutValue(const Item& item) {
     const ReportValue& v = values_.Segment();
-    int64_t n = values_.Index();
-    ReportValueKind kind = v.Kind();
-    bool real = kind == ReportValueKind::kFloat || kind == ReportValueKind::kDouble;
-    double x = kind == ReportValueKind::kFloat ? static_cast<double>(v.FloatAt(n))
-               : kind == ReportValueKind::kDouble ? v.DoubleAt(n)
-                                                  : 0.0;
-    // A value of the wrong kind for its item shows as a field of asterisks.
+    const int64_t n = values_.Index();
+    const ReportValueKind kind = v.Kind();
+    const bool real = kind == ReportValueKind::kFloat || kind == ReportValueKind::kDouble;
+    const double x = kind == ReportValueKind::kFloat    ? static_cast<double>(v.FloatAt(n))
+                     : kind == ReportValueKind::kDouble ? v.DoubleAt(n)
+                                                        : 0.0;
+    if (line_.size() < position_) line_.append(position_ - line_.size(), ' ');
     switch (item.kind) {
       case ItemKind::kInt:
-        return kind == ReportValueKind::kInt32 ? FormatInteger(item.w, item.d, v.IntAt(n)) : Asterisks(item.w);
-      case ItemKind::kFixed: return real ? FormatFixed(item.w, item.d, x) : Asterisks(item.w);
-      case ItemKind::kExp: return real ? FormatExponent(item.w, item.d, scale_, x) : Asterisks(item.w);
+        if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, item.d, v.IntAt(n));
+        else PutAsterisks(line_, item.w);
+        break;
+      case ItemKind::kFixed:
+        if (real) PutFixed(line_, item.w, item.d, x);
+        else PutAsterisks(line_, item.w);
+        break;
+      case ItemKind::kExp:
+        if (real) PutExponent(line_, item.w, item.d, scale_, x);
+        else PutAsterisks(line_, item.w);
+        break;
       case ItemKind::kGeneral:
-        if (kind == ReportValueKind::kInt32) return FormatInteger(item.w, -1, v.IntAt(n));
-        return real ? FormatGeneral(item.w, item.d, scale_, x) : Asterisks(item.w);
+        if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, -1, v.IntAt(n));
+        else if (real) PutGeneral(line_, item.w, item.d, scale_, x);
+        else PutAsterisks(line_, item.w);
+        break;
       default:
-        return kind == ReportValueKind::kText ? FormatTextField(item.w, v.TextAt(n)) : Asterisks(item.w);
+        if (kind == ReportValueKind::kText) PutText(line_, item.w, v.TextAt(n));
+        else PutAsterisks(line_, item.w);
+        break;
     }
+    position_ = line_.size();
   }
 
   void Place(std::string_view text) {
