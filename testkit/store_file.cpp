@@ -77,8 +77,9 @@ std::vector<uint8_t> StoreFileWriter::Bytes() const {
   for (int32_t f = 1; f <= field_count_; ++f) {
     auto it = field_sizes_.find(f);
     int32_t size = it == field_sizes_.end() ? 4 : it->second;
+    auto kind = field_kinds_.find(f);
     int64_t at = S + 8LL * (f - 1);
-    PutWord(bytes, at, 1);
+    PutWord(bytes, at, kind == field_kinds_.end() ? 1 : kind->second);
     PutWord(bytes, at + 4, size);
   }
 
@@ -97,6 +98,8 @@ std::vector<uint8_t> StoreFileWriter::Bytes() const {
   }
   for (auto [key, b] : index_overrides_)
     if (key >= 1 && key <= capacity_) PutWord(bytes, (firstIndexBlock - 1) * S + 4LL * (key - 1), b);
+  for (auto [offset, value] : byte_overrides_)
+    if (offset >= 0 && offset < static_cast<int64_t>(bytes.size())) bytes[static_cast<size_t>(offset)] = value;
   return bytes;
 }
 

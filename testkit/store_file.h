@@ -38,6 +38,11 @@ class StoreFileWriter {
   void SetHeaderWord(int32_t word, int32_t value) { header_overrides_[word] = value; }
   // Descriptor size of one field (default 4).
   void SetFieldSize(int32_t field, int32_t size) { field_sizes_[field] = size; }
+  // Descriptor kind of one field (default 1).
+  void SetFieldKind(int32_t field, int32_t kind) { field_kinds_[field] = kind; }
+  // Byte written at an absolute offset of the file after everything else
+  // (for bytes of a block that carry no meaning, or damaged files).
+  void SetByte(int64_t offset, uint8_t value) { byte_overrides_[offset] = value; }
   // Free data blocks placed after the records and chained through their
   // first word; header words 5 and 6 follow.
   void SetFreeBlocks(int32_t count) { free_blocks_ = count; }
@@ -60,6 +65,8 @@ class StoreFileWriter {
   std::map<int32_t, std::vector<int32_t>> records_;  // key -> words (field f at f - 1)
   std::map<int32_t, int32_t> header_overrides_;
   std::map<int32_t, int32_t> field_sizes_;
+  std::map<int32_t, int32_t> field_kinds_;
+  std::map<int64_t, uint8_t> byte_overrides_;
   std::map<int32_t, int32_t> index_overrides_;
   int32_t free_blocks_ = 0;
 };
@@ -85,6 +92,9 @@ class StoreFileReader {
   int64_t FirstIndexByte() const;
   int64_t DataBlockByte(int32_t dataBlock) const;
   int32_t WordAt(int64_t byteOffset) const;
+  // Descriptor of stored field f: kind and size.
+  int32_t FieldKind(int32_t field) const { return WordAt(BlockSize() + 8LL * (field - 1)); }
+  int32_t FieldSize(int32_t field) const { return WordAt(BlockSize() + 8LL * (field - 1) + 4); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
