@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -79,6 +80,18 @@ IdaHead ReadIdaHead(int32_t slot, const char* path) {
 }
 
 }  // namespace
+
+#if defined(TAVA_BOUNDS_CHECK)
+// A 1-based index outside its array is a fault of the module itself: it is
+// reported with its evidence and the process aborts, so that checked builds
+// and the sanitizer runs show it where it happened.
+void IndexOutOfRange(const char* what, int64_t index, int64_t size) {
+  std::fprintf(stderr, "%s index %lld outside 1 .. %lld\n", what, static_cast<long long>(index),
+               static_cast<long long>(size));
+  std::fflush(stderr);
+  std::abort();
+}
+#endif
 
 void InitIntegrationConstants() {
   for (int n = 1; n <= 4; ++n) {
