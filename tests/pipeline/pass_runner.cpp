@@ -1,0 +1,191 @@
+// Scratch folders, child-process passes and file readers of the pipeline tests.
+#include "pipeline/pass_runner.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/host.h"
+#include "platform/platform.h"
+#include "dof/dof.h"
+#include "run/run.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/store_file.h"
+
+namespace pipetest {
+
+std::string MakeScratchDir(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / ("tava-" + name + "-XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) return {};
+  return buffer.data();
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<int32_t> Words(const std::vector<uint8_t>& bytes) {
+  std::vector<int32_t> words(bytes.size() / 4);
+  if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * 4);
+  return words;
+}
+
+std::vector<std::vector<uint8_t>> ReadFramedRecords(const std::string& path, bool& ok) {
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  std::vector<std::vector<uint8_t>> records;
+  ok = FileExists(path);
+  size_t at = 0;
+  while (ok && at < bytes.size()) {
+    int32_t head = 0, tail = 0;
+    if (at + 4 > bytes.size()) { ok = false; break; }
+    std::memcpy(&head, &bytes[at], 4);
+    if (head < 0 || at + 8 + static_cast<size_t>(head) > bytes.size()) { ok = false; break; }
+    std::memcpy(&tail, &bytes[at + 4 + static_cast<size_t>(head)], 4);
+    if (tail != head) { ok = false; break; }
+    records.emplace_back(bytes.begin() + static_cast<long>(at + 4), bytes.begin() + static_cast<long>(at + 4 + head));
+    at += 8 + static_cast<size_t>(head);
+  }
+  return records;
+}
+
+int32_t MasField(const std::string& stem, int32_t record, int32_t field) {
+  testkit::StoreFileReader mas(stem + ".MAS");
+  return mas.Int(record, field + 1);
+}
+
+namespace {
+
+[[noreturn]] void RunPassesHere(const std::string& stem, const std::string& cwd, int passes,
+                                const std::function<void(int)>& beforePass) {
+  if (chdir(cwd.c_str()) != 0) _exit(90);
+  static const std::vector<std::string> arguments = {"tava-host", "0", stem};
+  tava::platform::SetHostArgumentsForTests(&arguments);
+  for (int pass = 0; pass < passes; ++pass) {
+    if (beforePass) beforePass(pass + 1);
+    static HostContext context;
+    std::memset(&context, 0, sizeof context);
+    context.Batch = 1;
+    context.StartTime = static_cast<int64_t>(std::time(nullptr));
+    static RunArguments runArguments;
+    std::memset(&runArguments, 0, sizeof runArguments);
+    tava::SavedHostContext = &context;
+    tava::SavedRunArguments = &runArguments;
+    tava::RunPreprocessor(runArguments);
+  }
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+}  // namespace
+
+int RunPassesInChild(const std::string& stem, const std::string& cwd, int passes,
+                     const std::function<void(int)>& beforePass) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) RunPassesHere(stem, cwd, passes, beforePass);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+testkit::ModelBuilder SmallPlate(int32_t kind) {
+  testkit::ModelBuilder b;
+  testkit::AddPlate(b, 2, 1, 2.0, 1.0);
+  b.AddMaterial(1, 2.0e11f, 0.3f, 7800.0f);
+  b.AddRealConstants(1, {0.01f});
+  b.AddRestraint(1, 111111);
+  b.AddRestraint(4, 111111);
+  b.AddNodalLoad(3, 1, 100, {0.0f, 0.0f, -1000.0f});
+  b.SetOption("LoadCaseFlags", 1, 1);
+  b.SetOption("AnalysisTypeOption", kind);
+  return b;
+}
+
+bool WholePassRuns() {
+  static int known = -1;
+  if (known < 0) {
+    const std::string dir = MakeScratchDir("probe");
+    const std::string stem = dir + "/PROBE";
+    testkit::ModelBuilder b = SmallPlate(0);
+    b.SetMasInt(19, 5, 1);
+    b.SetMasInt(3, 73, 7);
+    known = !dir.empty() && b.Write(stem) && RunPassesInChild(stem, dir) == 0 &&
+            FileExists(stem + ".OUT") && MasField(stem, 19, 5) == 0 && MasField(stem, 3, 73) == 0;
+    std::filesystem::remove_all(dir);
+  }
+  return known == 1;
+}
+
+bool EquationsNumbered() {
+  static int known = -1;
+  if (known < 0) {
+    const std::string dir = MakeScratchDir("probe");
+    const std::string stem = dir + "/PROBE";
+    bool ok = false;
+    known = 0;
+    if (SmallPlate(0).Write(stem) && RunPassesInChild(stem, dir) == 0) {
+      const auto records = ReadFramedRecords(stem + ".IDA", ok);
+      known = ok && !records.empty() && Words(records[0]).size() > 2 && Words(records[0])[2] == 6;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  return known == 1;
+}
+
+bool AdaptiveOptionsRead() {
+  static int known = -1;
+  if (known < 0) {
+    const std::string dir = MakeScratchDir("probe");
+    const std::string stem = dir + "/PROBE";
+    testkit::ModelBuilder b = SmallPlate(0);
+    b.SetMasInt(20, 2, 3);
+    b.SetMasInt(4, 31, 1);
+    b.SetMasInt(4, 27, 1);
+    b.Write(stem);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::strcpy(tava::gUnits.ProblemPath, stem.c_str());
+      tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+      tava::InitStoreFiles();
+      tava::gPass.AdaptiveState = 4;
+      tava::gPass.PassPOrder = 1;
+      int32_t pOrder = 1, highestNode = 6;
+      tava::ReadPAdaptiveOptions(pOrder, highestNode);
+      _exit(tava::gPass.AdaptivePassLimit == 3 && tava::gPass.AdaptivePass == 1 ? 0 : 1);
+    }
+    int status = 1;
+    known = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::filesystem::remove_all(dir);
+  }
+  return known == 1;
+}
+
+void SetMasFieldOnDisk(const std::string& stem, int32_t record, int32_t field, int32_t value) {
+  const testkit::StoreFileReader mas(stem + ".MAS");
+  std::vector<uint8_t> bytes = mas.Bytes();
+  const int64_t at = mas.DataBlockByte(mas.IndexEntry(record)) + 4LL * field;
+  if (mas.IndexEntry(record) == 0 || at + 4 > static_cast<int64_t>(bytes.size())) return;
+  std::memcpy(&bytes[static_cast<size_t>(at)], &value, 4);
+  WriteAll(stem + ".MAS", bytes);
+}
+
+}  // namespace pipetest
