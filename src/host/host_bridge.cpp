@@ -74,6 +74,17 @@ bool ScrollBackIsSound(const HostContext& c, int32_t& end) {
   return true;
 }
 
+// ClockText := hours (at least digits wide), minutes and seconds; at most 10
+// characters since hours stay below 10000.
+int32_t SetClockText(int32_t h, int32_t m, int32_t s, int32_t digits) {
+  char text[48];
+  const int n = std::snprintf(text, sizeof(text), "%0*d:%02d:%02d", static_cast<int>(digits), h, m, s);
+  const int32_t length = std::clamp(n, 0, static_cast<int>(sizeof(ClockText)) - 1);
+  std::memcpy(ClockText, text, static_cast<size_t>(length));
+  ClockText[length] = '\0';
+  return length;
+}
+
 }  // namespace
 
 void EnterModule(HostContext* context, RunArguments* arguments) {
@@ -190,7 +201,7 @@ void ShowElapsedClock() {
   const int32_t columns = ctx->Columns;
   const int32_t row = ctx->Rows - 1;
   if (ctx->RunKind == 8) {
-    std::snprintf(ClockText, sizeof(ClockText), "%02d:%02d:%02d", h, m, sec);
+    SetClockText(h, m, sec, 2);
     DrawTextCells(ClockText, 8, row, columns - 8, 1, 0);
     return;
   }
@@ -201,16 +212,10 @@ void ShowElapsedClock() {
     FormatCatalogueMessageByValue(kClockLabelMessage, nullptr, 0, length, label);
     DrawTextCells(label, length, row, columns - 25, 1, 0);
   }
-  if (h < 100) {
-    std::snprintf(ClockText, sizeof(ClockText), "%02d:%02d:%02d", h, m, sec);
-    DrawTextCells(ClockText, 8, row, columns - 11, 1, 0);
-  } else if (h < 1000) {
-    std::snprintf(ClockText, sizeof(ClockText), "%03d:%02d:%02d", h, m, sec);
-    DrawTextCells(ClockText, 9, row, columns - 12, 1, 0);
-  } else {
-    std::snprintf(ClockText, sizeof(ClockText), "%04d:%02d:%02d", h, m, sec);
-    DrawTextCells(ClockText, 10, row, columns - 13, 1, 0);
-  }
+  // The clock always ends at column Columns - 4.
+  const int32_t digits = h < 100 ? 2 : h < 1000 ? 3 : 4;
+  const int32_t length = SetClockText(h, m, sec, digits);
+  DrawTextCells(ClockText, length, row, columns - 3 - length, 1, 0);
 }
 
 void GetLocalDate(int16_t& year, int16_t& month, int16_t& day) {
