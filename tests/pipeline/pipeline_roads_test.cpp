@@ -336,14 +336,10 @@ TEST_F(PipelineRoads, AdaptiveSequenceDeletesTheMarkerWhilePassesAreLeft) {
 }
 
 // ---------------------------------------------------------------- the host
-TEST(HostProgram, RunsAPassOnTheExamplePlate) {
+// The built host program on a problem folder: exit status 0, .OUT written,
+// the pass flag cleared and the elapsed time stored.
+void ExpectHostRunsAPass(const std::string& dir, const std::string& stem) {
   const std::string host = std::string(TAVA_BIN_DIR) + "/tava-host";
-  const std::string example = std::string(TAVA_SOURCE_DIR) + "/examples/plate";
-  if (!FileExists(example + "/PLATE.MAS")) GTEST_SKIP() << "example plate not in the tree yet";
-  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
-  const std::string dir = pipetest::MakeScratchDir("host");
-  for (const auto& entry : fs::directory_iterator(example)) fs::copy(entry.path(), dir / entry.path().filename());
-  const std::string stem = dir + "/PLATE";
   pipetest::SetMasFieldOnDisk(stem, 25, 17, kUnset);
   const std::string command = "cd '" + dir + "' && '" + host + "' 0 '" + stem + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
@@ -351,8 +347,26 @@ TEST(HostProgram, RunsAPassOnTheExamplePlate) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(FileExists(stem + ".OUT"));
   EXPECT_TRUE(FileExists(stem + ".IDA"));
+  EXPECT_TRUE(FileExists(stem + ".LDS"));
   EXPECT_EQ(MasField(stem, 19, 5), 0);
   EXPECT_GE(MasField(stem, 25, 17), 0);
+}
+
+TEST(HostProgram, RunsAStaticPass) {
+  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  const std::string dir = pipetest::MakeScratchDir("hostpass");
+  ASSERT_TRUE(pipetest::SmallPlate(0).Write(dir + "/PLATE"));
+  ExpectHostRunsAPass(dir, dir + "/PLATE");
+  fs::remove_all(dir);
+}
+
+TEST(HostProgram, RunsAPassOnTheExamplePlate) {
+  const std::string example = std::string(TAVA_SOURCE_DIR) + "/examples/plate";
+  if (!FileExists(example + "/PLATE.MAS")) GTEST_SKIP() << "example plate not in the tree yet";
+  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  const std::string dir = pipetest::MakeScratchDir("hostpass");
+  for (const auto& entry : fs::directory_iterator(example)) fs::copy(entry.path(), dir / entry.path().filename());
+  ExpectHostRunsAPass(dir, dir + "/PLATE");
   fs::remove_all(dir);
 }
 
