@@ -69,21 +69,21 @@ void ReadStartupOptions() {
   if (gStart.AnalysisType == 0) gStart.AsymmetricLoads = ReadMasInt(kAsymmetricLoadOption);
 }
 
-int32_t RenumberPermissionField(int32_t analysisKind) {
+const MasIntField* RenumberPermissionOption(int32_t analysisKind) {
   switch (analysisKind) {
-    case 0: return kStaticNumberingOption.Field;
-    case 2: return kFrequencyNumberingOption.Field;
-    case -1: return kKindMinusOneNumberingOption.Field;
-    case 1: return kKindOneNumberingOption.Field;
-    case 4: return kNonlinearNumberingOption.Field;
-    default: return 0;
+    case 0: return &kStaticNumberingOption;
+    case 2: return &kFrequencyNumberingOption;
+    case -1: return &kKindMinusOneNumberingOption;
+    case 1: return &kKindOneNumberingOption;
+    case 4: return &kNonlinearNumberingOption;
+    default: return nullptr;
   }
 }
 
 void DecideRenumbering() {
   const int32_t requested = ReadMasInt(kRenumberRequestOption);
-  const int32_t field = RenumberPermissionField(gStart.AnalysisType);
-  gStart.RenumberPermission = field != 0 ? ReadMasInt(MasIntField{kStaticNumberingOption.Record, field}) : 0;
+  const MasIntField* permission = RenumberPermissionOption(gStart.AnalysisType);
+  gStart.RenumberPermission = permission != nullptr ? ReadMasInt(*permission) : 0;
   gStart.NodeOrderActive = (gStart.AnalysisType != 3 && requested != 0) ? 1 : 0;
   WriteMasInt(kStartUpClearedField, 0);
   CloseRunOptions(0);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "run/run_options.h"
+
 namespace tava {
 
 // Kind 3 with a .DYN response kind above 5 does no preprocessing.
@@ -17,9 +19,9 @@ void ReadStartupOptions();
 // RenumberPermission and NodeOrderActive from the kind and (5,24); clears
 // (30,10) and closes .MAS with its header rewritten.
 void DecideRenumbering();
-// The renumbering permission field of an analysis kind: 0 for a kind that is
-// never renumbered, else the .MAS field number in record 30.
-int32_t RenumberPermissionField(int32_t analysisKind);
+// The .MAS option that permits renumbering for an analysis kind; null for a
+// kind that is never renumbered.
+const MasIntField* RenumberPermissionOption(int32_t analysisKind);
 // NodeSlotCount and EntryCapacity from the p-order and the loaded model; a
 // model whose numbering would not fit 32-bit equation numbers stops the run.
 void SizeNodeSlots();
