@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "host/host.h"
 #include "store/store.h"
 #include "store_fixture.h"
 
@@ -434,6 +435,45 @@ TEST_F(RecordStoreTest, RawRecordsLandAtTheirPlace) {
   StoreFileReader r(path);
   ASSERT_EQ(r.Bytes().size(), 24u);
   EXPECT_EQ(r.WordAt(0) * 1000 + r.WordAt(4) * 100 + r.WordAt(16) * 10 + r.WordAt(20), 1234);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tava;
+using testkit::StoreFileWriter;
+using RecordStoreTest = storetest::StoreTest;
+
+// A refused file leaves one line in the host's scroll-back with its name and
+// the evidence; a sound file leaves none.
+TEST_F(RecordStoreTest, RefusedFileIsNamedInTheScrollBack) {
+  HostContext context{};
+  std::vector<char> text(8192, 0);
+  std::vector<int32_t> lengths(16, 0);
+  context.Rows = 10;
+  context.ScrollBackText = text.data();
+  context.ScrollBackLengths = lengths.data();
+  HostContext* saved = SavedHostContext;
+  SavedHostContext = &context;
+
+  StoreFileWriter sound(8, 4);
+  sound.AddRecord(1);
+  Write(kStoreNOD, sound);
+  StoreFileWriter bad(8, 4);
+  bad.AddRecord(1);
+  bad.SetHeaderWord(0, 20000);
+  Write(kStoreRLC, bad);
+  Init();
+  EXPECT_EQ(ReadStoreInt(kStoreNOD, 1, 1), 1);
+  EXPECT_EQ(ReadStoreInt(kStoreRLC, 1, 1), 0);
+  EXPECT_EQ(ReadStoreInt(kStoreRLC, 1, 1), 0);  // refused once for the pass
+  SavedHostContext = saved;
+
+  ASSERT_EQ(context.ScrollBackCount, 1);
+  const std::string line(text.data(), static_cast<size_t>(lengths[0]));
+  EXPECT_NE(line.find(PathOf(kStoreRLC)), std::string::npos) << line;
+  EXPECT_NE(line.find("block size 20000"), std::string::npos) << line;
 }
 
 }  // namespace
