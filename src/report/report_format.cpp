@@ -418,7 +418,7 @@ class Layout {
  public:
   Layout(const ReportLineFormat& format, ReportValueList values, Emit& emit)
       : items_(format.Items()), format_(format), values_(values), emit_(emit) {
-    line_.clear();
+    line_.reserve(160);
   }
 
   void Run() {
@@ -473,7 +473,9 @@ class Layout {
     const double x = kind == ReportValueKind::kFloat    ? static_cast<double>(v.FloatAt(n))
                      : kind == ReportValueKind::kDouble ? v.DoubleAt(n)
                                                         : 0.0;
-    if (line_.size() < position_) line_.append(position_ - line_.size(), ' ');
+    const size_t built = line_.size();
+    if (built < position_) line_.append(position_ - built, ' ');
+    const size_t start = line_.size();
     switch (item.kind) {
       case ItemKind::kInt:
         if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, item.d, v.IntAt(n));
@@ -496,6 +498,10 @@ class Layout {
         if (kind == ReportValueKind::kText) PutText(line_, item.w, v.TextAt(n));
         else PutAsterisks(line_, item.w);
         break;
+    }
+    if (line_.size() == start) {
+      line_.resize(built);  // an empty text places nothing: the skip stays a skip
+      return;
     }
     position_ = line_.size();
   }

@@ -215,6 +215,7 @@ TEST(ReportFormat, ArraysAndFixedLengthTextsAsRuns) {
   std::memcpy(field, "  x  y", 6);  // a text buffer without a NUL
   std::vector<ReportValue> list = {std::span<const int32_t>(nodes, 3), std::span<const double>(values),
                                    ReportValue::Texts(faces, 4, 3), field, std::span<const int32_t>()};
+  EXPECT_EQ(LayOut("( I2 5X A )", {1, ""}), " 1");
   EXPECT_EQ(LayOut("( 3I3 2F6.2 3( '|' A4 ) '|' A '|' )", list), " 11 12 13  1.50 -2.25|AB  |CD  |EF  |  x  y|");
 }
 
