@@ -57,10 +57,20 @@ TestHost::~TestHost() {
   if (tava::SavedHostContext == &context_) tava::SavedHostContext = nullptr;
 }
 
+// The folder of this process's problems, removed when the process ends.
+struct ProblemFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tava_run_" + std::to_string(::getpid()));
+  ~ProblemFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::string Stem(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tava_run_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  static ProblemFolder folder;
+  std::filesystem::create_directories(folder.path);
+  return (folder.path / name).string();
 }
 
 std::string WriteProblem(const testkit::ModelBuilder& builder, const std::string& name) {

@@ -151,6 +151,23 @@ TEST(StartupDecisions, RenumberingByAnalysisKind) {
   }
 }
 
+TEST(StartupDecisions, OnlyADynamicResponsePassWithAResponseKindAboveFiveSkipsPreprocessing) {
+  if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+  struct Case {
+    int32_t kind, responseKind;
+    bool skips;
+  };
+  for (const Case& c : {Case{3, 6, true}, Case{3, 5, false}, Case{3, 0, false}, Case{0, 6, false}, Case{2, 9, false}}) {
+    testkit::ModelBuilder b;
+    b.SetMasInt(5, 7, c.kind);
+    b.Store(".DYN", 32, 500).SetInt(1, 2, c.responseKind);
+    run_test::OpenProblem(b, "response_kind");
+    gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
+    EXPECT_EQ(SkipsPreprocessing(), c.skips) << "kind " << c.kind << ", response kind " << c.responseKind;
+    CloseUnit(0);
+  }
+}
+
 // ------------------------------------------------------- whole start-ups
 
 // A 2 x 2 plate of SHELL4 elements (9 nodes, 4 elements), restrained at node 1.
