@@ -179,6 +179,21 @@ bool AdaptiveOptionsRead() {
   return known == 1;
 }
 
+std::vector<uint8_t> HtoFile(int32_t length, int32_t last, const std::vector<int32_t>& first,
+                             const std::vector<HtoRecord>& records, int32_t recordsPerStep, int32_t firstRecord) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(length) * (static_cast<size_t>(firstRecord) + records.size()), 0);
+  auto put = [&](int64_t at, const void* p) { std::memcpy(&bytes[static_cast<size_t>(at)], p, 4); };
+  const int32_t header[9] = {length, last, 1, 0, 0, recordsPerStep, 0, 0, 0};
+  for (int w = 0; w < 9; ++w) put(4 * w, &header[w]);
+  for (size_t s = 0; s < first.size(); ++s) put(length + 8 * static_cast<int64_t>(s), &first[s]);
+  for (size_t j = 0; j < records.size(); ++j) {
+    const int64_t at = int64_t{length} * (firstRecord - 1 + static_cast<int64_t>(j));
+    put(at, &records[j].Node);
+    put(at + 8, &records[j].Temperature);
+  }
+  return bytes;
+}
+
 void SetMasFieldOnDisk(const std::string& stem, int32_t record, int32_t field, int32_t value) {
   const testkit::StoreFileReader mas(stem + ".MAS");
   std::vector<uint8_t> bytes = mas.Bytes();

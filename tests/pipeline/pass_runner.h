@@ -49,6 +49,16 @@ bool EquationsNumbered();
 // Whether the p-adaptive options are read (the adaptive pass and its limit).
 bool AdaptiveOptionsRead();
 
+// A heat-transfer result file .HTO: record length `length`, `last` steps, the
+// first node record of step s at first[s - 1], recordsPerStep node records
+// per step; records[j] is record firstRecord + j (node at +0, temperature at +8).
+struct HtoRecord {
+  int32_t Node;
+  float Temperature;
+};
+std::vector<uint8_t> HtoFile(int32_t length, int32_t last, const std::vector<int32_t>& first,
+                             const std::vector<HtoRecord>& records, int32_t recordsPerStep, int32_t firstRecord);
+
 // Writes int32 value over .MAS field (r, f) of the file on disk (the host's
 // edit between passes).
 void SetMasFieldOnDisk(const std::string& stem, int32_t record, int32_t field, int32_t value);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -240,6 +241,57 @@ TEST_F(PipelineRoads, AdaptiveStopSignalEndsThePassQuietly) {
   EXPECT_EQ(MasField(stem_, 4, 25), kUnset);
   EXPECT_FALSE(FileExists(stem_ + ".OUT"));
   EXPECT_FALSE(FileExists(stem_ + ".IDA"));
+}
+
+TEST_F(PipelineRoads, QueueTemperatureCodeImportsHeatResultsThenTakesTheKind) {
+  testkit::ModelBuilder b = Plate(16);
+  b.SetMasInt(13, 70, 2);
+  b.SetMasInt(13, 76, 5);
+  b.SetMasInt(13, 77, 1);
+  b.SetMasInt(13, 5, 1);
+  b.SetMasInt(5, 16, 1);
+  b.SetMasInt(13, 6, 1);
+  ASSERT_TRUE(b.Write(stem_));
+  pipetest::WriteAll(stem_ + ".HTO", pipetest::HtoFile(48, 1, {3}, {{2, 25.0f}, {5, 40.0f}}, 2, 3));
+  ASSERT_EQ(RunPass(), 0);
+  EXPECT_EQ(MasField(stem_, 5, 7), 0);
+  EXPECT_EQ(MasField(stem_, 13, 76), 5) << "the import entry stays";
+  EXPECT_EQ(MasField(stem_, 13, 77), 0);
+  const testkit::StoreFileReader nod(stem_ + ".NOD");
+  EXPECT_EQ(nod.Float(2, 9), 25.0f);
+  EXPECT_EQ(nod.Float(5, 9), 40.0f);
+}
+
+TEST_F(PipelineRoads, NonlinearRestartKeepsNumberingAndAppendsReport) {
+  testkit::ModelBuilder b = Plate(4);
+  b.SetMasInt(7, 39, 1);
+  b.SetMasInt(7, 46, 1);
+  ASSERT_TRUE(b.Write(stem_));
+  const std::vector<uint8_t> oldIda(80, 0xAB);
+  const std::vector<uint8_t> oldReport = {'o', 'l', 'd', '\r', '\n'};
+  pipetest::WriteAll(stem_ + ".IDA", oldIda);
+  pipetest::WriteAll(stem_ + ".OUT", oldReport);
+  ASSERT_EQ(RunPass(), 0);
+  EXPECT_EQ(pipetest::ReadAll(stem_ + ".IDA"), oldIda);
+  const std::vector<uint8_t> report = pipetest::ReadAll(stem_ + ".OUT");
+  ASSERT_GE(report.size(), oldReport.size());
+  EXPECT_TRUE(std::equal(oldReport.begin(), oldReport.end(), report.begin())) << "the report is appended to";
+  EXPECT_EQ(Records(".LDT").size(), 3u);
+  EXPECT_EQ(MasField(stem_, 19, 5), 0);
+}
+
+// With asymmetric loads the first load-case record of .LDS is zeros once the
+// harmonic vectors are written.
+TEST_F(PipelineRoads, AsymmetricLoadsLeaveTheFirstLoadRecordZero) {
+  testkit::ModelBuilder b = Plate(0);
+  b.SetMasInt(16, 1, 1);
+  ASSERT_TRUE(b.Write(stem_));
+  ASSERT_EQ(RunPass(), 0);
+  const int32_t equations = MasField(stem_, 4, 25);
+  const std::vector<uint8_t> loads = pipetest::ReadAll(stem_ + ".LDS");
+  ASSERT_GE(loads.size(), 8u * static_cast<size_t>(equations));
+  EXPECT_TRUE(std::all_of(loads.begin(), loads.begin() + 8 * equations, [](uint8_t v) { return v == 0; }));
+  EXPECT_EQ(MasField(stem_, 19, 5), 0);
 }
 
 // ------------------------------------------------ sequences of passes
