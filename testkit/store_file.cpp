@@ -44,11 +44,20 @@ void StoreFileWriter::SetInt(int32_t key, int32_t field, int32_t value) {
   if (field >= 1 && field <= field_count_) r[static_cast<size_t>(field - 1)] = value;
 }
 void StoreFileWriter::SetFloat(int32_t key, int32_t field, float value) { SetInt(key, field, FloatBits(value)); }
+// The runs look the record up once (large fixtures set millions of fields).
 void StoreFileWriter::SetInts(int32_t key, int32_t firstField, const std::vector<int32_t>& values) {
-  for (size_t i = 0; i < values.size(); ++i) SetInt(key, firstField + static_cast<int32_t>(i), values[i]);
+  auto& r = Record(key);
+  for (size_t i = 0; i < values.size(); ++i) {
+    int64_t field = firstField + static_cast<int64_t>(i);
+    if (field >= 1 && field <= field_count_) r[static_cast<size_t>(field - 1)] = values[i];
+  }
 }
 void StoreFileWriter::SetFloats(int32_t key, int32_t firstField, const std::vector<float>& values) {
-  for (size_t i = 0; i < values.size(); ++i) SetFloat(key, firstField + static_cast<int32_t>(i), values[i]);
+  auto& r = Record(key);
+  for (size_t i = 0; i < values.size(); ++i) {
+    int64_t field = firstField + static_cast<int64_t>(i);
+    if (field >= 1 && field <= field_count_) r[static_cast<size_t>(field - 1)] = FloatBits(values[i]);
+  }
 }
 int32_t StoreFileWriter::GetInt(int32_t key, int32_t field) const {
   auto it = records_.find(key);
