@@ -5,13 +5,13 @@
 // their interfaces, the store's units and record store, and the host bridge.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "dof/dof.h"
 #include "host/host.h"
 #include "loads/loads.h"
 #include "report/report.h"
+#include "report/report_format.h"
 #include "run/end_of_pass.h"
 #include "run/numbering_files.h"
 #include "run/run.h"
@@ -222,10 +222,8 @@ void OpenTemperatureFile() {
 }
 
 void StopForMissingThermalLoading() {
-  static constexpr const char* kLines[] = {"", "", "     STOP. Temperature dependent material is used.",
-                                           "     Thermal loading is necessary."};
-  for (const char* line : kLines)
-    WriteUnitLine(gUnits.ReportUnit, line, static_cast<int64_t>(std::strlen(line)));
+  WriteReportLines(gUnits.ReportUnit,
+                   "( / / 5X 'STOP. Temperature dependent material is used.' / 5X 'Thermal loading is necessary.' )");
   StopWithMessage(kThermalLoadingMissingMessage);
 }
 

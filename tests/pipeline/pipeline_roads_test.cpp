@@ -280,6 +280,40 @@ TEST_F(PipelineRoads, NonlinearRestartKeepsNumberingAndAppendsReport) {
   EXPECT_EQ(MasField(stem_, 19, 5), 0);
 }
 
+// A nonlinear pass whose model has a temperature curve (temperature-dependent
+// material) needs thermal loading: without temperatures and without .HTO the
+// run stops with the two report lines; with .HTO the temperatures come from it.
+TEST_F(PipelineRoads, TemperatureCurvesWithoutThermalLoadingStopTheRun) {
+  for (const bool heatResults : {false, true}) {
+    SCOPED_TRACE(heatResults ? "with .HTO" : "without .HTO");
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    testkit::ModelBuilder b = Plate(4);
+    b.Store(".ITC", 960, 20).SetInt(1, 202, 101);  // temperature curve 101 defined
+    ASSERT_TRUE(b.Write(stem_));
+    if (heatResults) pipetest::WriteAll(stem_ + ".HTO", pipetest::HtoFile(48, 1, {3}, {{2, 25.0f}}, 1, 3));
+    const int status = RunPass();
+    EXPECT_FALSE(FileExists(stem_ + ".NTP")) << "no curve carried a temperature";
+    if (heatResults) {
+      EXPECT_EQ(status, 0);
+      const auto ldt = Records(".LDT");
+      ASSERT_FALSE(ldt.empty());
+      const std::vector<int32_t> head = pipetest::Words(ldt[0]);
+      EXPECT_EQ(head[2], 0);
+      EXPECT_EQ(head[3], 0);
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    const std::vector<uint8_t> report = pipetest::ReadAll(stem_ + ".OUT");
+    const std::string tail = "\r\n\r\n     STOP. Temperature dependent material is used.\r\n"
+                             "     Thermal loading is necessary.\r\n";
+    ASSERT_GE(report.size(), tail.size());
+    EXPECT_EQ(std::string(report.end() - static_cast<long>(tail.size()), report.end()), tail);
+    EXPECT_EQ(MasField(stem_, 19, 5), 1) << "a stopped pass leaves its flag";
+    EXPECT_FALSE(FileExists(stem_ + ".LDT"));
+  }
+}
+
 // With asymmetric loads the first load-case record of .LDS is zeros once the
 // harmonic vectors are written.
 TEST_F(PipelineRoads, AsymmetricLoadsLeaveTheFirstLoadRecordZero) {
