@@ -55,6 +55,7 @@ class ModelFileTest : public ::testing::Test {
   // A host with the model messages, boxes copied to stderr.
   void InstallHost() {
     hostfixture::gBoxesToStderr = true;
+    host_.reset();  // the old host uninstalls itself: before the new one is made
     host_ = std::make_unique<hostfixture::RecordingHost>(6, 40, kModelTexts);
     host_->context.Batch = 0;
   }

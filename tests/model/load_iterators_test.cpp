@@ -1,0 +1,117 @@
+// The nodal-load and pressure iterators: a scan over every node or element
+// finds each block at the word its load-set code gives, zeroes the values
+// whose digit is not set, closes the file after the last record of the range
+// and opens it afresh on the next scan; a missing file is remembered until the
+// iterators are reset for the next pass.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "model_fixture.h"
+
+namespace {
+
+using modelfixture::ModelFileTest;
+using testkit::ModelBuilder;
+
+TEST_F(ModelFileTest, NodalLoadScanFindsEveryBlockInOrder) {
+  ModelBuilder b;
+  b.SetNodalLoadSetCode(1021);  // stride 10, base 21
+  b.AddNodalLoad(2, 1, 1, {5, 0, 0, 0, 0, 0, 0});
+  b.AddNodalLoad(2, 3, 101, {1, 2, 3, 4, 5, 6, 7}, 42);
+  b.AddNodalLoad(5, 3, 1000010, {0, -8, 0, 0, 0, 0, 9});
+  b.AddNodalLoad(7, 1, 1, {1, 0, 0, 0, 0, 0, 0});  // beyond the limit of the scan
+  b.SetWord(".LOD", 2, 20, 2020);
+  b.SetWord(".LOD", 2, 12, 1212);
+  Write(b);
+  const int32_t word = ModelBuilder::LoadSetWord(1021, 3);
+  ASSERT_EQ(word, 41);
+  std::map<int32_t, tava::NodalLoadEntry> found;
+  for (int32_t n = 1; n <= 6; ++n) {
+    tava::NodalLoadEntry e{};
+    if (tava::ReadNodalLoad(6, n, word, e) == 1) found[n] = e;
+  }
+  ASSERT_EQ(found.size(), 2u);
+  const auto& a = found.at(2);
+  EXPECT_EQ(a.Node, 2);
+  EXPECT_EQ(a.BlockWord0, 42);
+  EXPECT_EQ(a.DigitCode, 101);
+  EXPECT_EQ(a.HeadWords[11], 1212);
+  EXPECT_EQ(a.HeadWord20, 2020);
+  const double expected[7] = {1, 0, 3, 0, 0, 0, 0};  // digits 1 and 3 only
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(a.Values[i], expected[i]) << i;
+  EXPECT_EQ(found.at(5).Values[1], -8.0);
+  EXPECT_EQ(found.at(5).Values[6], 9.0);
+  // Load case 1 of node 2 lies at the base word.
+  tava::NodalLoadEntry e{};
+  EXPECT_EQ(tava::ReadNodalLoad(6, 2, 21, e), 1);
+  EXPECT_EQ(e.Values[0], 5.0);
+}
+
+TEST_F(ModelFileTest, PressureScanKeepsTheSeventhValue) {
+  ModelBuilder b;
+  b.AddPressure(3, 2, 1000004, {1.5f, 2, 3, 4, 5, 6, 7.5f});
+  b.AddPressure(4, 2, 0, {1, 1, 1, 1, 1, 1, 1});
+  b.SetWord(".PSR", 3, 10, 1010);
+  Write(b);
+  const int32_t word = ModelBuilder::LoadSetWord(testkit::kDefaultPressureSetCode, 2);
+  tava::PressureEntry* p = nullptr;
+  EXPECT_EQ(tava::ReadElementPressure(9, 1, word, p), 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(tava::ReadElementPressure(9, 3, word, p), 1);
+  EXPECT_EQ(p->Head[0], 3);
+  EXPECT_EQ(p->Head[10], 1010);
+  EXPECT_EQ(p->DigitCode, 1000004);
+  const float expected[7] = {1.5f, 0, 0, 0, 0, 0, 7.5f};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(p->Values[i], expected[i]) << i;
+  EXPECT_EQ(tava::ReadElementPressure(9, 4, word, p), 0);  // a block with a zero code
+}
+
+TEST_F(ModelFileTest, LastRecordClosesTheFileAndTheNextScanReopensIt) {
+  auto write = [&](float value) {
+    ModelBuilder b;
+    b.AddNodalLoad(1, 1, 1, {value, 0, 0, 0, 0, 0, 0});
+    b.AddNodalLoad(3, 1, 1, {value, 0, 0, 0, 0, 0, 0});
+    Write(b);
+  };
+  auto scan = [&](int32_t limit) {
+    std::vector<double> v;
+    for (int32_t n = 1; n <= 3; ++n) {
+      tava::NodalLoadEntry e{};
+      if (tava::ReadNodalLoad(limit, n, 21, e)) v.push_back(e.Values[0]);
+    }
+    return v;
+  };
+  write(1.0f);
+  EXPECT_EQ(scan(3), (std::vector<double>{1.0, 1.0}));
+  write(2.0f);  // the scan above read node 3, the last: this one opens the new file
+  EXPECT_EQ(scan(3), (std::vector<double>{2.0, 2.0}));
+}
+
+TEST_F(ModelFileTest, MissingLoadFileIsRememberedUntilTheNextPass) {
+  tava::NodalLoadEntry e{};
+  tava::PressureEntry* p = nullptr;
+  EXPECT_EQ(tava::ReadNodalLoad(5, 1, 21, e), 0);
+  EXPECT_EQ(tava::ReadElementPressure(5, 1, 11, p), 0);
+  ModelBuilder b;
+  b.AddNodalLoad(1, 1, 1, {4, 0, 0, 0, 0, 0, 0});
+  b.AddPressure(1, 1, 1, {4, 0, 0, 0, 0, 0, 0});
+  Write(b);
+  EXPECT_EQ(tava::ReadNodalLoad(5, 1, 21, e), 0);
+  EXPECT_EQ(tava::ReadElementPressure(5, 1, 11, p), 0);
+  tava::ResetModelFileIterators();
+  EXPECT_EQ(tava::ReadNodalLoad(5, 1, 21, e), 1);
+  EXPECT_EQ(tava::ReadElementPressure(5, 1, 11, p), 1);
+  EXPECT_EQ(p->Values[0], 4.0f);
+}
+
+TEST_F(ModelFileTest, ZeroLimitMarksTheFileMissing) {
+  ModelBuilder b;
+  b.AddNodalLoad(1, 1, 1, {4, 0, 0, 0, 0, 0, 0});
+  Write(b);
+  tava::NodalLoadEntry e{};
+  EXPECT_EQ(tava::ReadNodalLoad(0, 1, 21, e), 0);
+  EXPECT_EQ(tava::ReadNodalLoad(5, 1, 21, e), 0);
+}
+
+}  // namespace
