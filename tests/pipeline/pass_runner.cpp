@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +83,16 @@ namespace {
     static HostContext context;
     std::memset(&context, 0, sizeof context);
     context.Batch = 1;
+    // A scroll-back of 25 rows, as the host keeps it; the run log copies it.
+    static char scrollBack[1 << 16];
+    static int32_t scrollBackLengths[64];
+    context.Rows = 25;
+    context.Columns = 80;
+    context.ScrollBackText = scrollBack;
+    context.ScrollBackLengths = scrollBackLengths;
+    const size_t stemLength = std::min(stem.size(), sizeof context.PathStem - 5);
+    std::memcpy(context.PathStem, stem.data(), stemLength);
+    context.PathStemLength = static_cast<int32_t>(stemLength);
     context.StartTime = static_cast<int64_t>(std::time(nullptr));
     static RunArguments runArguments;
     std::memset(&runArguments, 0, sizeof runArguments);
