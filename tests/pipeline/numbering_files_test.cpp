@@ -54,7 +54,9 @@ class NumberingFiles : public ::testing::Test {
   void TearDown() override {
     tava::gNumbering = tava::NumberingArrays{};
     tava::gPass = tava::PipelineState{};
-    tava::gStart.AnalysisType = 0;
+    tava::gModel = tava::ModelArrays{};
+    tava::gStart = tava::StartupState{};
+    tava::gUnits = tava::UnitTable{};
     std::filesystem::remove_all(dir_);
   }
   // Whether OpenUnit, the framed records and OpenRawWorkFile do their work.

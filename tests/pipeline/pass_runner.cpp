@@ -1,4 +1,7 @@
-// Scratch folders, child-process passes and file readers of the pipeline tests.
+// Scratch folders, passes run in child processes (with a host context of
+// the batch kind and a scroll-back), probes of the pieces a pass needs, and
+// the file readers of the pipeline tests. Test code: calls the module's
+// entry routines, the platform's test setters and the test kit.
 #include "pipeline/pass_runner.h"
 
 #include <sys/wait.h>
