@@ -31,7 +31,7 @@ constexpr int32_t kRewriteHeader = 0;
 constexpr int32_t kKeepHeader = 1;
 constexpr int32_t kFirstTemperatureCurve = 101, kLastTemperatureCurve = 200, kTemperatureCurveList = 2;
 
-// The kind that a queue code selects; 0 when the code selects none.
+// The analysis kinds that queue codes select.
 struct QueueCodeKind {
   int32_t Code, Kind;
 };
@@ -50,9 +50,13 @@ enum class PassFlow { Continue, ToEnd, Stopped };
 
 // ------------------------------------------------------ phases 1 to 6
 // Phase 1: the pass counts start at 0 (their constructor) and so do the
-// adaptive state and the element cache.
+// adaptive state and the element cache. The adaptive pass limit and fraction
+// are cleared too, so that a pass that does not read the adaptive options
+// never sees those of an earlier pass of the same process.
 void ResetPassState() {
   gPass.AdaptivePass = 0;
+  gPass.AdaptivePassLimit = 0;
+  gPass.AdaptiveFraction = 0.0;
   gPass.AdaptiveState = 0;
   gPass.PassPOrder = 0;
   gPass.HighestPOrder = 0;
