@@ -5,6 +5,7 @@
 // their interfaces, the store's units and record store, and the host bridge.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "dof/dof.h"
@@ -52,7 +53,8 @@ enum class PassFlow { Continue, ToEnd, Stopped };
 // Phase 1: the pass counts start at 0 (their constructor) and so do the
 // adaptive state and the element cache. The adaptive pass limit and fraction
 // are cleared too, so that a pass that does not read the adaptive options
-// never sees those of an earlier pass of the same process.
+// never sees those of an earlier pass of the same process; so is the copy of
+// the load-case descriptors that .LDT carries.
 void ResetPassState() {
   gPass.AdaptivePass = 0;
   gPass.AdaptivePassLimit = 0;
@@ -60,6 +62,7 @@ void ResetPassState() {
   gPass.AdaptiveState = 0;
   gPass.PassPOrder = 0;
   gPass.HighestPOrder = 0;
+  std::fill(std::begin(gPass.LoadCaseFlagsCopy), std::end(gPass.LoadCaseFlagsCopy), 0);
   gElement.LastFetchedElement = 0;
 }
 
