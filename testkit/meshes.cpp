@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace testkit {
@@ -103,6 +104,55 @@ MeshRange AddFrame(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double l
         if (k < nz) b.AddElement(e++, o.Group, {node(i, j, k), node(i, j, k + 1), orientation}, o.Sets);
       }
   return {o.FirstNode, orientation, orientation - o.FirstNode + 1, o.FirstElement, e - 1};
+}
+
+// ------------------------------------------------------------ examples
+namespace {
+
+// Kind 0, load case 1 active with nodal loads (digits 1 and 4), steel.
+void SetUpLoadCasePass(ModelBuilder& b, const std::string& title) {
+  b.SetTitle(title);
+  b.SetOption("AnalysisTypeOption", 0);
+  b.SetOption("LoadCaseFlags", 1, 1001);
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+}
+
+}  // namespace
+
+void AddPlateExample(ModelBuilder& b) {
+  SetUpLoadCasePass(b, "PLATE: 4 x 2 SHELL4 cantilever plate, tip load");
+  MeshOptions o;
+  o.Sets.RealSet = 1;
+  const int32_t nx = 4, ny = 2;
+  AddPlate(b, nx, ny, 2.0, 1.0, kTypeSHELL4, o);
+  b.AddRealConstants(1, {0.01f});
+  for (int32_t j = 0; j <= ny; ++j) {
+    b.AddRestraint(1 + (nx + 1) * j, 111111);
+    b.AddNodalLoad(1 + nx + (nx + 1) * j, 1, 100, {0, 0, -100.0f, 0, 0, 0, 0});
+  }
+}
+
+void AddBlockExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz) {
+  SetUpLoadCasePass(b, "BLOCK: SOLID brick block, top load");
+  AddBlock(b, nx, ny, nz, nx, ny, nz, 8);
+  const int32_t layer = (nx + 1) * (ny + 1);
+  for (int32_t n = 1; n <= layer; ++n) {
+    b.AddRestraint(n, 111);
+    b.AddNodalLoad(n + nz * layer, 1, 100, {0, 0, -10.0f, 0, 0, 0, 0});
+  }
+}
+
+void AddFrameExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz) {
+  SetUpLoadCasePass(b, "FRAME: BEAM3D space frame, sway load");
+  MeshOptions o;
+  o.Sets.RealSet = 1;
+  AddFrame(b, nx, ny, nz, nx, ny, nz, o);
+  b.AddRealConstants(1, {0.01f, 8.3e-6f, 8.3e-6f, 1.4e-5f, 0.0f, 0.0f, 0.0f});
+  const int32_t layer = (nx + 1) * (ny + 1);
+  for (int32_t n = 1; n <= layer; ++n) {
+    b.AddRestraint(n, 111111);
+    b.AddNodalLoad(n + nz * layer, 1, 1, {50.0f, 0, 0, 0, 0, 0, 0});
+  }
 }
 
 }  // namespace testkit

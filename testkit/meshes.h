@@ -53,6 +53,18 @@ MeshRange AddBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double l
 MeshRange AddFrame(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
                    const MeshOptions& options = {});
 
+// The example problems (tava-mkmodel, examples/): each a pass with load cases
+// (analysis kind 0) with one active load case of nodal loads.
+// Plate: 4 x 2 SHELL4 over 2.0 x 1.0, thickness 0.01 (RC1), steel (EX, NUXY,
+// DENS), the edge x = 0 fully restrained, 100 down (-Z) at each node of x = 2.
+void AddPlateExample(ModelBuilder& b);
+// Block: nx x ny x nz 8-node SOLID bricks of 1.0, steel, the face z = 0
+// restrained in X, Y, Z, 10 down at each node of the top face.
+void AddBlockExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz);
+// Frame: nx x ny x nz BEAM3D grid of 1.0 bays, RC1 the area 0.01, the joints
+// of z = 0 fully restrained, 50 along +X at each joint of the top level.
+void AddFrameExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz);
+
 }  // namespace testkit
 
 #endif  // TAVA_TESTKIT_MESHES_H
