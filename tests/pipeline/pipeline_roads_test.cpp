@@ -205,6 +205,7 @@ TEST_F(PipelineRoads, AnalysisQueueCasesOfOnePass) {
       {"secondary gate", {0, 3, 2}, 1, 1, 0, 1, {0, 0, 2}, true},
       {"unknown code stops the scan", {7, 1}, 0, 1, 0, 16, {7, 1}, true},
       {"skipped frequency pass", {2, 1}, 0, 1, 1, 2, {0, 1}, false},
+      {"entry beyond the eighth", {0, 0, 0, 0, 0, 0, 0, 0, -1, 3}, 0, 1, 0, 1, {0, 0, 0, 0, 0, 0, 0, 0, -1, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -212,6 +213,7 @@ TEST_F(PipelineRoads, AnalysisQueueCasesOfOnePass) {
     fs::create_directories(dir_);
     testkit::ModelBuilder b = Plate(16);
     b.SetMasInt(13, 70, static_cast<int32_t>(c.Queue.size()));
+    for (int32_t f = 76; f <= 119; ++f) b.SetMasInt(13, f, 0);
     for (size_t i = 0; i < c.Queue.size(); ++i) b.SetMasInt(13, 76 + static_cast<int32_t>(i), c.Queue[i]);
     b.SetMasInt(29, 1, c.Selector);
     b.SetMasInt(c.Selector == 1 ? 29 : 13, 5, c.Gate);
@@ -228,6 +230,20 @@ TEST_F(PipelineRoads, AnalysisQueueCasesOfOnePass) {
       EXPECT_EQ(MasField(stem_, 4, 25), kUnset) << "no numbering ran";
     }
   }
+}
+
+// A queue count beyond what record 13 holds is cut to its fields: the last
+// field that the record holds is still taken.
+TEST_F(PipelineRoads, QueueLongerThanItsRecordIsCut) {
+  testkit::ModelBuilder b = Plate(16);
+  b.SetMasInt(13, 70, 100000);
+  for (int32_t f = 76; f < 119; ++f) b.SetMasInt(13, f, 0);
+  b.SetMasInt(13, 119, 4);
+  b.SetMasInt(13, 5, 1);
+  ASSERT_TRUE(b.Write(stem_));
+  ASSERT_EQ(RunPass(), 0);
+  EXPECT_EQ(MasField(stem_, 5, 7), 4);
+  EXPECT_EQ(MasField(stem_, 13, 119), 0);
 }
 
 TEST_F(PipelineRoads, AdaptiveStopSignalEndsThePassQuietly) {
