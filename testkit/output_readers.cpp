@@ -1,0 +1,94 @@
+// Readers of the module's outputs for tests (see output_readers.h).
+#include "testkit/output_readers.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace testkit {
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+SequentialFile ReadSequentialFile(const std::string& path) {
+  SequentialFile f;
+  std::ifstream probe(path, std::ios::binary);
+  f.Exists = static_cast<bool>(probe);
+  if (!f.Exists) return f;
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  size_t at = 0;
+  while (at < bytes.size()) {
+    int32_t head = 0, tail = 0;
+    if (at + 4 > bytes.size()) {
+      f.Error = "byte " + std::to_string(at) + ": a partial length word";
+      return f;
+    }
+    std::memcpy(&head, bytes.data() + at, 4);
+    if (head < 0 || at + 8 + static_cast<size_t>(head) > bytes.size()) {
+      f.Error = "record " + std::to_string(f.Records.size() + 1) + " at byte " + std::to_string(at) +
+                ": length " + std::to_string(head) + " runs past the end";
+      return f;
+    }
+    std::memcpy(&tail, bytes.data() + at + 4 + head, 4);
+    if (tail != head) {
+      f.Error = "record " + std::to_string(f.Records.size() + 1) + " at byte " + std::to_string(at) +
+                ": length " + std::to_string(head) + " before, " + std::to_string(tail) + " after";
+      return f;
+    }
+    f.Records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + head));
+    at += 8 + static_cast<size_t>(head);
+  }
+  return f;
+}
+
+std::vector<int32_t> ReadRawInts(const std::string& path) { return ValuesOf<int32_t>(ReadFileBytes(path)); }
+std::vector<float> ReadRawFloats(const std::string& path) { return ValuesOf<float>(ReadFileBytes(path)); }
+std::vector<double> ReadRawDoubles(const std::string& path) { return ValuesOf<double>(ReadFileBytes(path)); }
+
+std::vector<uint8_t> ReadRawRecord(const std::string& path, int64_t q, int64_t length) {
+  if (q < 1 || length <= 0) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  in.seekg((q - 1) * length);
+  std::vector<uint8_t> out(static_cast<size_t>(length));
+  in.read(reinterpret_cast<char*>(out.data()), length);
+  if (in.gcount() != length) return {};
+  return out;
+}
+
+ReportText ReadReportLines(const std::string& path) {
+  ReportText r;
+  std::ifstream probe(path, std::ios::binary);
+  r.Exists = static_cast<bool>(probe);
+  if (!r.Exists) return r;
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = static_cast<char>(bytes[i]);
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    } else {
+      r.BareLineFeeds.push_back(r.Lines.size() + 1);
+    }
+    r.Lines.push_back(line);
+    line.clear();
+  }
+  r.EndsWithCrLf = bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\n';
+  if (!line.empty()) r.Lines.push_back(line);
+  return r;
+}
+
+int64_t FindLine(const ReportText& report, const std::string& text, size_t from) {
+  for (size_t i = from; i < report.Lines.size(); ++i)
+    if (report.Lines[i].find(text) != std::string::npos) return static_cast<int64_t>(i);
+  return -1;
+}
+
+}  // namespace testkit

@@ -1,0 +1,60 @@
+// Readers of the module's outputs for tests, written from the file forms
+// alone (no code shared with the module): sequential files of records framed
+// by their 32-bit byte length before and after, raw files of int32, float or
+// double values (whole or as fixed-length records), and report text lines
+// ended by CR LF.
+#ifndef TAVA_TESTKIT_OUTPUT_READERS_H
+#define TAVA_TESTKIT_OUTPUT_READERS_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The records of a sequential file. Error is empty when every frame is
+// sound; otherwise it says where the framing breaks (records before it kept).
+struct SequentialFile {
+  bool Exists = false;
+  std::vector<std::vector<uint8_t>> Records;
+  std::string Error;
+};
+SequentialFile ReadSequentialFile(const std::string& path);
+
+// Values of type T from a record or a raw file, from a byte offset on
+// (a trailing part shorter than one value is left out).
+template <class T>
+std::vector<T> ValuesOf(const std::vector<uint8_t>& bytes, size_t byteOffset = 0, size_t count = SIZE_MAX) {
+  std::vector<T> out;
+  for (size_t at = byteOffset; at + sizeof(T) <= bytes.size() && out.size() < count; at += sizeof(T)) {
+    T v;
+    std::memcpy(&v, bytes.data() + at, sizeof(T));
+    out.push_back(v);
+  }
+  return out;
+}
+std::vector<int32_t> ReadRawInts(const std::string& path);
+std::vector<float> ReadRawFloats(const std::string& path);
+std::vector<double> ReadRawDoubles(const std::string& path);
+// Record q (from 1) of a raw file of fixed-length records; empty when the
+// file is shorter.
+std::vector<uint8_t> ReadRawRecord(const std::string& path, int64_t q, int64_t length);
+
+// Report lines without their CR LF. A last line without CR LF is kept; any
+// line ended by a bare LF is reported in BareLineFeeds (1-based line numbers).
+struct ReportText {
+  bool Exists = false;
+  std::vector<std::string> Lines;
+  std::vector<size_t> BareLineFeeds;
+  bool EndsWithCrLf = false;
+};
+ReportText ReadReportLines(const std::string& path);
+// Index (0-based) of the first line containing text at or after `from`; -1 when none.
+int64_t FindLine(const ReportText& report, const std::string& text, size_t from = 0);
+
+}  // namespace testkit
+
+#endif  // TAVA_TESTKIT_OUTPUT_READERS_H
