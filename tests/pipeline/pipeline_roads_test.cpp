@@ -165,26 +165,32 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
   }
 }
 
-// Every .MAS word that a static pass writes lies in a field that a pass is
-// meant to write; the header and every other word keep their bytes.
-TEST_F(PipelineRoads, StaticPassChangesOnlyItsResultFields) {
-  ASSERT_TRUE(Plate(0).Write(stem_));
-  const std::vector<uint8_t> before = pipetest::ReadAll(stem_ + ".MAS");
-  ASSERT_EQ(RunPass(), 0);
-  const std::vector<uint8_t> after = pipetest::ReadAll(stem_ + ".MAS");
-  ASSERT_EQ(after.size(), before.size());
-
-  const testkit::StoreFileReader mas(stem_ + ".MAS");
+// Every .MAS word that a pass writes lies in a field that a pass is meant to
+// write (the result fields and the options that the echoes normalise); the
+// header and every other word keep their bytes.
+TEST_F(PipelineRoads, PassChangesOnlyItsResultFields) {
   const std::vector<std::pair<int32_t, int32_t>> writable = {
-      {19, 5}, {30, 10}, {3, 73}, {25, 17}, {4, 25}, {5, 10}, {31, 71}, {30, 8}, {15, 14}, {15, 15}, {15, 16}};
-  std::set<size_t> allowed;
-  for (auto [r, f] : writable)
-    for (size_t b = 0; b < 4; ++b)
-      allowed.insert(static_cast<size_t>(mas.DataBlockByte(mas.IndexEntry(r)) + 4 * f) + b);
-  for (size_t i = 0; i < before.size(); ++i)
-    if (before[i] != after[i]) {
-      EXPECT_TRUE(allowed.count(i)) << "byte " << i << " of .MAS changed";
-    }
+      {19, 5}, {30, 10}, {3, 73}, {25, 17}, {4, 25}, {5, 7},  {5, 10}, {31, 71}, {30, 8}, {15, 14},
+      {15, 15}, {15, 16}, {7, 25}, {7, 26}, {7, 27}, {7, 46}, {5, 65}, {5, 66}};
+  for (const int32_t kind : {-1, 0, 1, 2, 4, 5, 11, 16}) {
+    SCOPED_TRACE("analysis kind " + std::to_string(kind));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ASSERT_TRUE(Plate(kind).Write(stem_));
+    const std::vector<uint8_t> before = pipetest::ReadAll(stem_ + ".MAS");
+    ASSERT_EQ(RunPass(), 0);
+    const std::vector<uint8_t> after = pipetest::ReadAll(stem_ + ".MAS");
+    ASSERT_EQ(after.size(), before.size());
+    const testkit::StoreFileReader mas(stem_ + ".MAS");
+    std::set<size_t> allowed;
+    for (auto [r, f] : writable)
+      for (size_t b = 0; b < 4; ++b)
+        allowed.insert(static_cast<size_t>(mas.DataBlockByte(mas.IndexEntry(r)) + 4 * f) + b);
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) {
+        EXPECT_TRUE(allowed.count(i)) << "byte " << i << " of .MAS changed";
+      }
+  }
 }
 
 TEST_F(PipelineRoads, AnalysisQueueCasesOfOnePass) {
