@@ -72,57 +72,71 @@ class ElementLists {
   int64_t entryCount_ = 0;
 };
 
-void NumberVertices(const uint8_t* exists, NodeGraph& graph) {
+// The element lists over vertex numbers: the coupled present nodes of
+// element e are vertices[start[e-1] .. start[e]-1]. Vertices are numbered in
+// the order the elements first name their nodes, so that nodes close in the
+// mesh are close in memory; nodes in no element come last.
+struct ElementVertices {
+  std::vector<int64_t> start;
+  std::vector<int32_t> vertices;
+};
+
+ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph) {
+  ElementVertices result;
   graph.VertexOfNode.assign(static_cast<size_t>(graph.HighestNode) + 1, -1);
+  std::vector<uint8_t> present(static_cast<size_t>(graph.HighestNode) + 1, 0);
+  for (int32_t node = 1; node <= graph.HighestNode; ++node) present[node] = exists[node - 1] == 1;
+  result.start.assign(static_cast<size_t>(lists.HighestElement()) + 1, 0);
+  int64_t first = 0, last = 0;
+  for (int32_t e = 1; e <= lists.HighestElement(); ++e) {
+    lists.Range(e, first, last);
+    for (int64_t k = first; k < last; ++k) {
+      const int32_t node = lists.Node(k);
+      if (node < 1 || node > graph.HighestNode || !present[node]) continue;
+      int32_t& vertex = graph.VertexOfNode[node];
+      if (vertex < 0) {
+        vertex = graph.VertexCount++;
+        graph.NodeOfVertex.push_back(node);
+      }
+      result.vertices.push_back(vertex);
+    }
+    result.start[e] = static_cast<int64_t>(result.vertices.size());
+  }
   for (int32_t node = 1; node <= graph.HighestNode; ++node) {
-    if (exists[node - 1] != 1) continue;
+    if (!present[node] || graph.VertexOfNode[node] >= 0) continue;
     graph.VertexOfNode[node] = graph.VertexCount++;
     graph.NodeOfVertex.push_back(node);
   }
+  return result;
 }
 
-int32_t VertexAt(const NodeGraph& graph, int32_t node) {
-  return node >= 1 && node <= graph.HighestNode ? graph.VertexOfNode[node] : -1;
-}
-
-// Node-to-element lists in compressed rows: the elements of vertex v are
+// Vertex-to-element lists in compressed rows: the elements of vertex v are
 // elements[start[v] .. start[v+1]-1] (an element twice when it lists the
 // node twice; the marker of LinkVertices takes it once).
-void ListElementsOfVertices(const ElementLists& lists, const NodeGraph& graph,
+void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount,
                             std::vector<int64_t>& start, std::vector<int32_t>& elements) {
-  start.assign(static_cast<size_t>(graph.VertexCount) + 1, 0);
-  int64_t first = 0, last = 0;
-  for (int32_t e = 1; e <= lists.HighestElement(); ++e) {
-    lists.Range(e, first, last);
-    for (int64_t k = first; k < last; ++k) {
-      const int32_t v = VertexAt(graph, lists.Node(k));
-      if (v >= 0) ++start[v + 1];
-    }
-  }
-  for (int32_t v = 0; v < graph.VertexCount; ++v) start[v + 1] += start[v];
-  elements.resize(static_cast<size_t>(start[graph.VertexCount]));
+  start.assign(static_cast<size_t>(vertexCount) + 1, 0);
+  for (int32_t v : lists.vertices) ++start[v + 1];
+  for (int32_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
+  elements.resize(lists.vertices.size());
   std::vector<int64_t> fill(start.begin(), start.end() - 1);
-  for (int32_t e = 1; e <= lists.HighestElement(); ++e) {
-    lists.Range(e, first, last);
-    for (int64_t k = first; k < last; ++k) {
-      const int32_t v = VertexAt(graph, lists.Node(k));
-      if (v >= 0) elements[fill[v]++] = e;
-    }
+  const int32_t elementCount = static_cast<int32_t>(lists.start.size()) - 1;
+  for (int32_t e = 0; e < elementCount; ++e) {
+    for (int64_t k = lists.start[e]; k < lists.start[e + 1]; ++k) elements[fill[lists.vertices[k]]++] = e;
   }
 }
 
-void LinkVertices(const ElementLists& lists, const std::vector<int64_t>& start,
+void LinkVertices(const ElementVertices& lists, const std::vector<int64_t>& start,
                   const std::vector<int32_t>& elements, NodeGraph& graph) {
   std::vector<int32_t> marker(static_cast<size_t>(graph.VertexCount), -1);
   graph.RowStart.assign(static_cast<size_t>(graph.VertexCount) + 1, 0);
-  int64_t first = 0, last = 0;
   for (int32_t v = 0; v < graph.VertexCount; ++v) {
     marker[v] = v;
     for (int64_t i = start[v]; i < start[v + 1]; ++i) {
-      lists.Range(elements[i], first, last);
-      for (int64_t k = first; k < last; ++k) {
-        const int32_t w = VertexAt(graph, lists.Node(k));
-        if (w < 0 || marker[w] == v) continue;
+      const int32_t e = elements[i];
+      for (int64_t k = lists.start[e]; k < lists.start[e + 1]; ++k) {
+        const int32_t w = lists.vertices[k];
+        if (marker[w] == v) continue;
         marker[w] = v;
         graph.Neighbours.push_back(w);
       }
@@ -144,11 +158,11 @@ bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph) {
     graph = NodeGraph{};
     return false;
   }
-  NumberVertices(exists, graph);
+  const ElementVertices elementVertices = NumberVertices(exists, lists, graph);
   std::vector<int64_t> start;
   std::vector<int32_t> elements;
-  ListElementsOfVertices(lists, graph, start, elements);
-  LinkVertices(lists, start, elements, graph);
+  ListElementsOfVertices(elementVertices, graph.VertexCount, start, elements);
+  LinkVertices(elementVertices, start, elements, graph);
   return true;
 }
 

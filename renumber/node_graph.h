@@ -12,7 +12,8 @@
 namespace seqnx {
 
 // Adjacency of the present nodes in compressed rows. Vertices are numbered
-// 0 .. VertexCount-1 in increasing node number; the neighbours of vertex v
+// 0 .. VertexCount-1 in the order the elements first name their nodes (nodes
+// in no element last, by node number); the neighbours of vertex v
 // are Neighbours[RowStart[v] .. RowStart[v+1]-1] (no self loops, no repeats).
 struct NodeGraph {
   int32_t HighestNode = 0;

@@ -12,23 +12,33 @@ namespace {
 // Sloan's node states.
 enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
 
+// Sloan's state of one vertex, kept together so that a visit touches one place.
+struct SloanVertex {
+  int32_t priority = 0;
+  int32_t firstNeighbourPosition = -1;  // position of the first numbered neighbour
+  uint8_t status = kInactive;
+  uint8_t noted = 0;                    // priority changed in this numbering step
+};
+
 // Work arrays over all vertices, reused by every component.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : distanceA(n, -1), distanceB(n, -1), queue(n), position(n, -1), status(n, kInactive),
-        taken(n, 0), bucketNext(n, -1), bucketPrevious(n, -1), priority(n, 0) {}
-  std::vector<int32_t> distanceA, distanceB;  // level of each vertex from a root
-  std::vector<int32_t> queue;                 // visit order of the current component
-  std::vector<int32_t> position;              // position within the component
-  std::vector<uint8_t> status;                // Sloan's state; Cuthill-McKee's visit mark
-  std::vector<uint8_t> taken;                 // vertex already placed in the order
-  std::vector<int32_t> bucketNext, bucketPrevious, priority;
-  std::vector<int32_t> reverseCuthillMcKee, sloan;  // one component's candidate orders
+      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1),
+        sloanState(n), taken(n, 0) {}
+  std::vector<int32_t> distanceA, distanceB;   // level of each vertex from a root
+  std::vector<int32_t> queue;                  // the current component in breadth-first order
+  std::vector<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
+  std::vector<SloanVertex> sloanState;
+  std::vector<uint8_t> taken;                  // vertex already placed in the order
+  std::vector<int32_t> noted;                  // Sloan: vertices noted in this step
+  std::vector<std::vector<int32_t>> buckets;    // Sloan's queue, one stack per priority
+  std::vector<int32_t> cuthillMcKee, sloan;    // one component's candidate sequences
+  int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
 };
 
 // Breadth-first levels from root over its component: distance(v) for every
 // vertex reached (it must hold -1 on the component before), queue(0 .. size-1)
-// the visit order. Returns the component's size; eccentricity is the last level.
+// the visit order. Returns the component's size.
 int32_t LevelStructure(const NodeGraph& graph, int32_t root, std::vector<int32_t>& distance,
                        std::vector<int32_t>& queue) {
   int32_t head = 0, tail = 0;
@@ -48,61 +58,45 @@ int32_t LevelStructure(const NodeGraph& graph, int32_t root, std::vector<int32_t
   return tail;
 }
 
-// The end pair found by George and Liu's search from a root of smallest degree.
-struct PeripheralPair {
-  int32_t start = 0, end = 0, size = 0, eccentricity = 0;
-};
-
-// Lowest-degree vertex of the last level of the structure held in queue.
+// Lowest-degree vertex of the last level of a breadth-first sequence.
 int32_t NarrowestLastVertex(const NodeGraph& graph, const std::vector<int32_t>& distance,
-                            const std::vector<int32_t>& queue, int32_t size) {
-  const int32_t last = distance[queue[size - 1]];
-  int32_t best = queue[size - 1];
-  for (int32_t k = size - 1; k >= 0 && distance[queue[k]] == last; --k) {
-    if (graph.Degree(queue[k]) <= graph.Degree(best)) best = queue[k];
+                            const std::vector<int32_t>& sequence, int32_t size) {
+  const int32_t last = distance[sequence[size - 1]];
+  int32_t best = sequence[size - 1];
+  for (int32_t k = size - 1; k >= 0 && distance[sequence[k]] == last; --k) {
+    if (graph.Degree(sequence[k]) <= graph.Degree(best)) best = sequence[k];
   }
   return best;
 }
 
-void ClearDistances(std::vector<int32_t>& distance, const std::vector<int32_t>& queue,
-                    int32_t size) {
-  for (int32_t k = 0; k < size; ++k) distance[queue[k]] = -1;
+void ClearEntries(std::vector<int32_t>& values, const std::vector<int32_t>& vertices, int32_t size) {
+  for (int32_t k = 0; k < size; ++k) values[vertices[k]] = -1;
 }
 
-// On return distanceA holds the levels from pair.start, distanceB those from
-// pair.end, and queue the component in breadth-first order from pair.end.
-PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Workspace& work) {
-  PeripheralPair pair;
-  pair.start = root;
-  pair.size = LevelStructure(graph, root, work.distanceA, work.queue);
-  pair.eccentricity = work.distanceA[work.queue[pair.size - 1]];
-  for (;;) {
-    const int32_t candidate = NarrowestLastVertex(graph, work.distanceA, work.queue, pair.size);
-    ClearDistances(work.distanceB, work.queue, pair.size);
-    LevelStructure(graph, candidate, work.distanceB, work.queue);
-    const int32_t eccentricity = work.distanceB[work.queue[pair.size - 1]];
-    pair.end = candidate;
-    if (eccentricity <= pair.eccentricity) return pair;
-    pair.start = candidate;
-    pair.eccentricity = eccentricity;
-    std::swap(work.distanceA, work.distanceB);
-  }
-}
-
-// Cuthill-McKee from start (children by increasing degree), reversed, into
-// component positions.
-void ReverseCuthillMcKee(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work,
-                         std::vector<int32_t>& sequence) {
+// Cuthill-McKee sequence from start (the children of each vertex by
+// increasing degree), with the levels from start in distance. Sums on the way
+// the profile of the reversed sequence: a vertex's row there reaches back to
+// its neighbour that comes last here. Returns the eccentricity of start.
+int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, std::vector<int32_t>& distance,
+                     Workspace& work) {
+  std::vector<int32_t>& sequence = work.cuthillMcKee;
+  std::vector<int32_t>& position = work.cuthillMcKeePosition;
   sequence.clear();
-  sequence.push_back(pair.start);
-  work.status[pair.start] = 1;
+  sequence.push_back(start);
+  position[start] = 0;
+  distance[start] = 0;
+  work.reverseCuthillMcKeeProfile = 0;
   for (size_t head = 0; head < sequence.size(); ++head) {
     const int32_t v = sequence[head];
     const size_t firstChild = sequence.size();
+    int32_t lastNeighbour = static_cast<int32_t>(head);
     for (int64_t k = graph.RowStart[v]; k < graph.RowStart[v + 1]; ++k) {
       const int32_t w = graph.Neighbours[k];
-      if (work.status[w] == 0) {
-        work.status[w] = 1;
+      if (position[w] >= 0) {
+        lastNeighbour = std::max(lastNeighbour, position[w]);
+      } else {
+        position[w] = 0;  // queued; its place is fixed once the children are sorted
+        distance[w] = distance[v] + 1;
         sequence.push_back(w);
       }
     }
@@ -111,62 +105,110 @@ void ReverseCuthillMcKee(const NodeGraph& graph, const PeripheralPair& pair, Wor
                 const int32_t da = graph.Degree(a), db = graph.Degree(b);
                 return da < db || (da == db && a < b);
               });
+    for (size_t k = firstChild; k < sequence.size(); ++k) position[sequence[k]] = static_cast<int32_t>(k);
+    if (sequence.size() > firstChild) lastNeighbour = static_cast<int32_t>(sequence.size()) - 1;
+    work.reverseCuthillMcKeeProfile += lastNeighbour - static_cast<int64_t>(head);
   }
-  std::reverse(sequence.begin(), sequence.end());
-  for (int32_t v : sequence) work.status[v] = kInactive;
+  return distance[sequence.back()];
 }
 
-// Priority queue of Sloan's ordering: one doubly linked list per priority
+// George and Liu's search for a pseudo-peripheral pair from a root of
+// smallest degree. The check of each candidate end is a Cuthill-McKee
+// traversal from it, so that the last one is the one the ordering keeps. On
+// return distanceA holds the levels from pair.start (the root side) and
+// work.cuthillMcKee the sequence from pair.end.
+struct PeripheralPair {
+  int32_t start = 0, end = 0, size = 0, eccentricity = 0;
+};
+
+PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Workspace& work) {
+  PeripheralPair pair;
+  pair.start = root;
+  pair.size = LevelStructure(graph, root, work.distanceA, work.queue);
+  pair.eccentricity = work.distanceA[work.queue[pair.size - 1]];
+  for (;;) {
+    pair.end = NarrowestLastVertex(graph, work.distanceA, work.queue, pair.size);
+    ClearEntries(work.distanceB, work.queue, pair.size);
+    ClearEntries(work.cuthillMcKeePosition, work.queue, pair.size);
+    const int32_t eccentricity = CuthillMcKee(graph, pair.end, work.distanceB, work);
+    if (eccentricity <= pair.eccentricity) return pair;
+    pair.start = pair.end;
+    pair.eccentricity = eccentricity;
+    std::swap(work.distanceA, work.distanceB);
+    std::copy(work.cuthillMcKee.begin(), work.cuthillMcKee.end(), work.queue.begin());
+  }
+}
+
+// Priority queue of Sloan's ordering: one stack of vertices per priority
 // value, with the highest non-empty bucket found by walking down from the top.
+// The raises of one numbering step only add to the priorities and note the
+// vertex; Settle then pushes each noted vertex once at its new priority, and
+// the entry it leaves behind is stale and skipped when it comes up.
 class BucketQueue {
  public:
-  BucketQueue(Workspace& work, int32_t lowest, int32_t highest)
-      : work_(work), lowest_(lowest), heads_(static_cast<size_t>(highest - lowest) + 1, -1) {}
-
-  bool Empty() const { return count_ == 0; }
-
-  void Insert(int32_t v) {
-    const int32_t b = Bucket(v);
-    work_.bucketPrevious[v] = -1;
-    work_.bucketNext[v] = heads_[b];
-    if (heads_[b] >= 0) work_.bucketPrevious[heads_[b]] = v;
-    heads_[b] = v;
-    top_ = std::max(top_, b);
-    ++count_;
+  BucketQueue(Workspace& work, int32_t lowest, int32_t highest) : work_(work), lowest_(lowest) {
+    const size_t count = static_cast<size_t>(highest - lowest) + 1;
+    if (work_.buckets.size() < count) work_.buckets.resize(count);
+    highestBucket_ = static_cast<int32_t>(count) - 1;
+  }
+  ~BucketQueue() {
+    for (int32_t b = 0; b <= highWater_; ++b) work_.buckets[b].clear();
   }
 
-  void Remove(int32_t v) {
-    const int32_t next = work_.bucketNext[v], previous = work_.bucketPrevious[v];
-    if (previous >= 0) work_.bucketNext[previous] = next;
-    else heads_[Bucket(v)] = next;
-    if (next >= 0) work_.bucketPrevious[next] = previous;
-    --count_;
+  bool Empty() const { return queued_ == 0; }
+
+  void Insert(int32_t v) {
+    ++queued_;
+    Note(v);
   }
 
   void Raise(int32_t v, int32_t amount) {
-    Remove(v);
-    work_.priority[v] += amount;
-    Insert(v);
+    work_.sloanState[v].priority += amount;
+    Note(v);
+  }
+
+  void Settle() {
+    for (int32_t v : work_.noted) {
+      work_.sloanState[v].noted = 0;
+      if (work_.sloanState[v].status != kPostactive) Push(v);
+    }
+    work_.noted.clear();
   }
 
   int32_t PopHighest() {
-    while (heads_[top_] < 0) --top_;
-    const int32_t v = heads_[top_];
-    Remove(v);
-    return v;
+    for (;;) {
+      while (work_.buckets[top_].empty()) --top_;
+      const int32_t v = work_.buckets[top_].back();
+      work_.buckets[top_].pop_back();
+      if (work_.sloanState[v].status == kPostactive || Bucket(v) != top_) continue;
+      --queued_;
+      return v;
+    }
   }
 
  private:
   int32_t Bucket(int32_t v) const {
-    const int32_t b = work_.priority[v] - lowest_;
-    return std::clamp(b, 0, static_cast<int32_t>(heads_.size()) - 1);
+    return std::clamp(work_.sloanState[v].priority - lowest_, 0, highestBucket_);
+  }
+
+  void Note(int32_t v) {
+    if (work_.sloanState[v].noted) return;
+    work_.sloanState[v].noted = 1;
+    work_.noted.push_back(v);
+  }
+
+  void Push(int32_t v) {
+    const int32_t b = Bucket(v);
+    work_.buckets[b].push_back(v);
+    top_ = std::max(top_, b);
+    highWater_ = std::max(highWater_, b);
   }
 
   Workspace& work_;
   int32_t lowest_;
-  std::vector<int32_t> heads_;
-  int32_t top_ = 0;
-  int64_t count_ = 0;
+  int32_t highestBucket_ = 0;
+  int32_t top_ = 0, highWater_ = 0;
+  int64_t queued_ = 0;
 };
 
 // Raises the priority of every neighbour of j that is not numbered yet and
@@ -174,10 +216,11 @@ class BucketQueue {
 void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, BucketQueue& queue) {
   for (int64_t m = graph.RowStart[j]; m < graph.RowStart[j + 1]; ++m) {
     const int32_t k = graph.Neighbours[m];
-    if (work.status[k] == kPostactive) continue;
-    if (work.status[k] == kInactive) {
-      work.status[k] = kPreactive;
-      work.priority[k] += kSloanDegreeWeight;
+    SloanVertex& state = work.sloanState[k];
+    if (state.status == kPostactive) continue;
+    if (state.status == kInactive) {
+      state.status = kPreactive;
+      state.priority += kSloanDegreeWeight;
       queue.Insert(k);
     } else {
       queue.Raise(k, kSloanDegreeWeight);
@@ -185,63 +228,49 @@ void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, Buck
   }
 }
 
-// Sloan's profile-reducing ordering of one component, from pair.start towards
-// pair.end, with the distances to pair.end in distanceB.
-void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work,
-                std::vector<int32_t>& sequence) {
+// Numbers vertex i next: its row's reach back enters the profile, and every
+// preactive neighbour becomes active.
+void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue& queue) {
+  const int32_t position = static_cast<int32_t>(work.sloan.size());
+  SloanVertex& numbered = work.sloanState[i];
+  if (numbered.firstNeighbourPosition >= 0) work.sloanProfile += position - numbered.firstNeighbourPosition;
+  numbered.status = kPostactive;
+  work.sloan.push_back(i);
+  for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
+    const int32_t j = graph.Neighbours[m];
+    SloanVertex& state = work.sloanState[j];
+    if (state.firstNeighbourPosition < 0) state.firstNeighbourPosition = position;
+    if (state.status != kPreactive) continue;
+    state.status = kActive;
+    queue.Raise(j, kSloanDegreeWeight);
+    ActivateNeighbours(graph, j, work, queue);
+  }
+}
+
+// Sloan's profile-reducing ordering of one component, from pair.end towards
+// pair.start, with the distances to pair.start in distanceA. Priority of a
+// vertex: W2 x distance to the far end - W1 x current degree.
+void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
   int32_t highestDegree = 0;
   for (int32_t k = 0; k < pair.size; ++k) {
     const int32_t v = work.queue[k];
     highestDegree = std::max(highestDegree, graph.Degree(v));
-    work.priority[v] = kSloanDistanceWeight * work.distanceB[v] -
-                       kSloanDegreeWeight * (graph.Degree(v) + 1);
+    work.sloanState[v].priority = kSloanDistanceWeight * work.distanceA[v] -
+                                  kSloanDegreeWeight * (graph.Degree(v) + 1);
   }
   BucketQueue queue(work, -kSloanDegreeWeight * (highestDegree + 1),
-                    kSloanDistanceWeight * pair.eccentricity + kSloanDegreeWeight);
-  sequence.clear();
-  work.status[pair.start] = kPreactive;
-  queue.Insert(pair.start);
+                    kSloanDistanceWeight * pair.eccentricity);
+  work.sloan.clear();
+  work.sloanProfile = 0;
+  work.sloanState[pair.end].status = kPreactive;
+  queue.Insert(pair.end);
+  queue.Settle();
   while (!queue.Empty()) {
     const int32_t i = queue.PopHighest();
-    if (work.status[i] == kPreactive) {
-      for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
-        const int32_t j = graph.Neighbours[m];
-        if (work.status[j] == kInactive) {
-          work.status[j] = kPreactive;
-          work.priority[j] += kSloanDegreeWeight;
-          queue.Insert(j);
-        } else if (work.status[j] != kPostactive) {
-          queue.Raise(j, kSloanDegreeWeight);
-        }
-      }
-    }
-    work.status[i] = kPostactive;
-    sequence.push_back(i);
-    for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
-      const int32_t j = graph.Neighbours[m];
-      if (work.status[j] != kPreactive) continue;
-      work.status[j] = kActive;
-      queue.Raise(j, kSloanDegreeWeight);
-      ActivateNeighbours(graph, j, work, queue);
-    }
+    if (work.sloanState[i].status == kPreactive) ActivateNeighbours(graph, i, work, queue);
+    NumberNext(graph, i, work, queue);
+    queue.Settle();
   }
-}
-
-// Profile of one component's sequence, positions counted within it.
-int64_t SequenceProfile(const NodeGraph& graph, const std::vector<int32_t>& sequence,
-                        Workspace& work) {
-  const int32_t size = static_cast<int32_t>(sequence.size());
-  for (int32_t p = 0; p < size; ++p) work.position[sequence[p]] = p;
-  int64_t profile = 0;
-  for (int32_t p = 0; p < size; ++p) {
-    const int32_t v = sequence[p];
-    int32_t lowest = p;
-    for (int64_t k = graph.RowStart[v]; k < graph.RowStart[v + 1]; ++k) {
-      lowest = std::min(lowest, work.position[graph.Neighbours[k]]);
-    }
-    profile += p - lowest;
-  }
-  return profile;
 }
 
 // Vertices by increasing degree (counting sort), so that the first vertex
@@ -261,20 +290,20 @@ std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
 void OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                     std::vector<int32_t>& order) {
   const PeripheralPair pair = FindPseudoPeripheralPair(graph, root, work);
-  if (ordering != Ordering::Sloan) ReverseCuthillMcKee(graph, pair, work, work.reverseCuthillMcKee);
-  if (ordering != Ordering::ReverseCuthillMcKee) SloanOrder(graph, pair, work, work.sloan);
-  const std::vector<int32_t>* chosen = &work.sloan;
-  if (ordering == Ordering::ReverseCuthillMcKee ||
-      (ordering == Ordering::Chosen && SequenceProfile(graph, work.reverseCuthillMcKee, work) <=
-                                           SequenceProfile(graph, work.sloan, work))) {
-    chosen = &work.reverseCuthillMcKee;
+  if (ordering != Ordering::ReverseCuthillMcKee) SloanOrder(graph, pair, work);
+  const bool keepSloan = ordering == Ordering::Sloan ||
+                         (ordering == Ordering::Chosen &&
+                          work.sloanProfile < work.reverseCuthillMcKeeProfile);
+  if (keepSloan) {
+    for (int32_t v : work.sloan) order.push_back(graph.NodeOfVertex[v]);
+  } else {
+    for (auto v = work.cuthillMcKee.rbegin(); v != work.cuthillMcKee.rend(); ++v) {
+      order.push_back(graph.NodeOfVertex[*v]);
+    }
   }
-  for (int32_t v : *chosen) {
-    work.taken[v] = 1;
-    order.push_back(graph.NodeOfVertex[v]);
-  }
-  ClearDistances(work.distanceA, work.queue, pair.size);
-  ClearDistances(work.distanceB, work.queue, pair.size);
+  for (int32_t k = 0; k < pair.size; ++k) work.taken[work.queue[k]] = 1;
+  ClearEntries(work.distanceA, work.queue, pair.size);
+  ClearEntries(work.distanceB, work.queue, pair.size);
 }
 
 // Positions (0-based) of the vertices for an order of node numbers.

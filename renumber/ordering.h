@@ -18,9 +18,9 @@ enum class Ordering {
   Sloan,
 };
 
-// Sloan's weights of the distance to the end node and of the current degree.
-constexpr int32_t kSloanDistanceWeight = 2;
-constexpr int32_t kSloanDegreeWeight = 1;
+// Sloan's weights: W1 on the current degree, W2 on the distance to the end.
+constexpr int32_t kSloanDegreeWeight = 2;
+constexpr int32_t kSloanDistanceWeight = 1;
 
 // The new order as node numbers: entry i-1 is the node at position i. Every
 // vertex of the graph appears once.
