@@ -18,6 +18,7 @@
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/store.h"
+#include "store/store_contents.h"
 
 namespace tava {
 namespace {
@@ -96,8 +97,9 @@ int32_t AnalysisQueueGate() {
 PassFlow ScanAnalysisQueue() {
   const int32_t length = ReadMasInt(kAnalysisQueueLength);
   if (!(length >= 2 && AnalysisQueueGate() > 0)) return PassFlow::Continue;
-  // The entries held in record 13; a longer count is cut to them.
-  const int32_t n = std::min(length, kAnalysisQueue.Count);
+  // The entries that record 13 of this .MAS holds; a longer count is cut to them.
+  const int32_t held = std::max(0, GetStoreFieldCount(kStoreMAS) - (kAnalysisQueue.First - 1));
+  const int32_t n = std::min({length, held, kAnalysisQueue.Count});
   std::vector<int32_t> queue(static_cast<size_t>(n));
   ReadMasInts(kAnalysisQueue, n, queue.data());
   for (int32_t position = 1; position <= n; ++position) {

@@ -140,7 +140,9 @@ inline constexpr MasIntField kHeatResultStep{13, 6};
 inline constexpr MasIntRange kObjectiveDefinition{13, 11, 4};  // kind, item, component, item
 inline constexpr MasIntField kAnalysisQueueLength{13, 70};
 // AnalysisQueueCode entries from field 76; n = (13,70) of them are in use.
-inline constexpr MasIntRange kAnalysisQueue{13, 76, 44};
+// Up to the last field a record can hold; a pass bounds it by its .MAS's own
+// record length.
+inline constexpr MasIntRange kAnalysisQueue{13, 76, 1650 - 76};
 
 // ------------ records 14 and 15: optimization factors, partial model, results
 inline constexpr MasRealRange kTruncationFactors{14, 1, 12};
