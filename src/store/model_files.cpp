@@ -23,7 +23,7 @@ namespace {
 
 // ------------------------------------------------------------ file access
 
-constexpr int64_t kChunkBytes = 8 << 20;       // sequential reads of the data blocks
+constexpr int64_t kChunkBytes = 256 << 10;  // sequential reads: large, yet still in cache when used
 constexpr int64_t kScatteredReadBytes = 64 << 10;
 constexpr int32_t kMaxElementNodes = 21;      // what CurrentNodes can hold
 constexpr int32_t kEleNodeWords = 35;         // w5 .. w39 of an .ELE record
@@ -99,10 +99,17 @@ class ModelFileReader {
   // length bytes from byte `at` of key k's record; false (nothing read) when
   // the index has no record for k. Bytes past the end of the file read as 0.
   bool ReadRecord(int32_t k, void* out, int64_t length, int64_t at = 0) {
-    if (!HasIndexEntry(k)) return false;
-    const int64_t d = index_[static_cast<size_t>(k - 1)];
-    ReadBytes(out, (d + indexBlocks_ + 2) * blockSize_ + at, length);
+    const int32_t* words = RecordWords(k, length, at);
+    if (words == nullptr) return false;
+    std::memcpy(out, words, static_cast<size_t>(length));
     return true;
+  }
+  // The same bytes in place, valid until the next read of this file; null
+  // when the index has no record for k.
+  const int32_t* RecordWords(int32_t k, int64_t length, int64_t at = 0) {
+    if (!HasIndexEntry(k)) return nullptr;
+    const int64_t d = index_[static_cast<size_t>(k - 1)];
+    return Bytes((d + indexBlocks_ + 2) * blockSize_ + at, length);
   }
   int32_t BlockSize() const { return blockSize_; }
 
@@ -112,21 +119,26 @@ class ModelFileReader {
  private:
   int64_t IndexByte() const { return 3LL * blockSize_; }
 
-  void ReadBytes(void* out, int64_t offset, int64_t length) {
-    if (offset >= chunkOffset_ && offset + length <= chunkOffset_ + chunkLength_) {
-      std::memcpy(out, chunk_.data() + (offset - chunkOffset_), static_cast<size_t>(length));
-      return;
-    }
+  // length bytes at a 4-byte aligned offset, through the chunk of data
+  // blocks held in memory; refilled with one large read when they are not in it.
+  const int32_t* Bytes(int64_t offset, int64_t length) {
+    if (offset < chunkOffset_ || offset + length > chunkOffset_ + chunkLength_) Refill(offset, length);
+    return chunk_.data() + (offset - chunkOffset_) / 4;
+  }
+  void Refill(int64_t offset, int64_t length) {
     const bool sequential = offset >= chunkOffset_ && offset <= chunkOffset_ + chunkLength_ + kChunkBytes;
     int64_t want = std::max(length, sequential ? kChunkBytes : kScatteredReadBytes);
     want = std::max(length, std::min(want, size_ - offset));
-    if (static_cast<int64_t>(chunk_.size()) < want) chunk_.resize(static_cast<size_t>(want));
+    want = (want + 3) / 4 * 4;
+    if (static_cast<int64_t>(chunk_.size()) * 4 < want) chunk_.resize(static_cast<size_t>(want / 4));
     int64_t got = offset < size_ ? platform::ReadFileAt(file_, chunk_.data(), want, offset) : 0;
     got = std::max<int64_t>(got, 0);
-    std::memset(chunk_.data() + got, 0, static_cast<size_t>(want - got));
+    std::memset(reinterpret_cast<char*>(chunk_.data()) + got, 0, static_cast<size_t>(want - got));
     chunkOffset_ = offset;
     chunkLength_ = want;
-    std::memcpy(out, chunk_.data(), static_cast<size_t>(length));
+  }
+  void ReadBytes(void* out, int64_t offset, int64_t length) {
+    std::memcpy(out, Bytes(offset, length), static_cast<size_t>(length));
   }
 
   std::string path_;
@@ -135,7 +147,7 @@ class ModelFileReader {
   int32_t blockSize_ = 0, capacity_ = 0, recordCount_ = 0, highestKey_ = 0;
   int64_t indexBlocks_ = 0;
   std::vector<int32_t> index_;
-  std::vector<uint8_t> chunk_;
+  std::vector<int32_t> chunk_;  // words, so that records are read in place
   int64_t chunkOffset_ = 0, chunkLength_ = 0;
 };
 
@@ -240,8 +252,8 @@ int32_t ReadNodeFile() {
   m.NodeZ.Allocate(range, "NodeZ");
   int32_t last = 0;
   for (int32_t k = 1; k <= f.HighestKey(); ++k) {
-    int32_t w[8];
-    if (!f.ReadRecord(k, w, sizeof w) || w[0] == 0) continue;
+    const int32_t* w = f.RecordWords(k, 4 * 8);
+    if (w == nullptr || w[0] == 0) continue;
     m.NodeExists(k) = 1;
     m.NodeX(k) = WordAsFloat(w[5]);
     m.NodeY(k) = WordAsFloat(w[6]);
@@ -312,6 +324,23 @@ int32_t ReadGroupFile() {
 
 // ------------------------------------------------------------ elements
 
+namespace {
+
+// A node number of an element outside 1 .. HighestNode (0 = an absent node).
+[[noreturn]] void RefuseElementNode(int32_t e, int32_t node, const std::string& path) {
+  if (node > 0) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(node)});
+  StopWithText("element " + Number(e) + " in " + path + " lists node " + Number(node));
+}
+
+[[noreturn]] void RefuseNegativeSets(int32_t e, const int32_t* w, const std::string& path) {
+  int32_t s = 0;
+  for (int32_t word : {w[2], w[3], w[40]})
+    if (WidenSetNumber(static_cast<uint16_t>(word & 0xFFFF)) < 0) s = WidenSetNumber(static_cast<uint16_t>(word & 0xFFFF));
+  StopWithText("element " + Number(e) + " in " + path + " names the negative set number " + Number(s));
+}
+
+}  // namespace
+
 int32_t ReadElementFile() {
   ModelArrays& m = gModel;
   m.ElementCount = m.HighestElement = 0;
@@ -334,10 +363,15 @@ int32_t ReadElementFile() {
   int64_t used = 0;
   m.ElementNodeStart(1) = 1;
   int32_t last = 0;
+  // The element class of each group's type, looked up once.
+  std::vector<uint8_t> groupClass(static_cast<size_t>(m.HighestGroup) + 1, 0);
+  for (int32_t g = 1; g <= m.HighestGroup; ++g)
+    groupClass[static_cast<size_t>(g)] = static_cast<uint8_t>(ElementClassOfKind(m.GroupElementTypes(g)) & 0xFF);
+  const uint32_t highestNode = static_cast<uint32_t>(std::max(m.HighestNode, 0));
   for (int32_t e = 1; e <= range; ++e) {
-    int32_t w[63];
+    const int32_t* w = f.RecordWords(e, 4 * 63);
     int32_t n = 0;
-    if (f.ReadRecord(e, w, sizeof w) && w[0] != 0) {
+    if (w != nullptr && w[0] != 0) {
       const int32_t g = w[1];
       n = (!partial && w[62] < 0) ? 0 : w[4];
       if (n < 0 || n > kMaxElementNodes)
@@ -349,22 +383,20 @@ int32_t ReadElementFile() {
         capacity = std::max(2 * capacity, used + n);
         m.ElementNodes.Resize(capacity, "ElementNodes");
       }
+      int32_t* nodes = m.ElementNodes.data() + used;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t node = w[5 + i];
-        if (node > m.HighestNode) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(node)});
-        if (node < 0)
-          StopWithText("element " + Number(e) + " in " + f.Path() + " lists node " + Number(node));
-        m.ElementNodes(++used) = node;
+        if (static_cast<uint32_t>(node) > highestNode) RefuseElementNode(e, node, f.Path());
+        nodes[i] = node;
       }
+      used += n;
+      // Set numbers are signed 16-bit words: bit 15 set is a negative number.
+      if (((w[2] | w[3] | w[40]) & 0x8000) != 0) RefuseNegativeSets(e, w, f.Path());
       m.ElementGroups(e) = g;
-      m.ElementClasses(e) = static_cast<uint8_t>(ElementClassOfKind(m.GroupElementTypes(g)) & 0xFF);
+      m.ElementClasses(e) = groupClass[static_cast<size_t>(g)];
       m.ElementMaterialSets(e) = static_cast<uint16_t>(w[2] & 0xFFFF);
       m.ElementRealConstantSets(e) = static_cast<uint16_t>(w[3] & 0xFFFF);
       m.ElementSystems(e) = static_cast<uint16_t>(w[40] & 0xFFFF);
-      for (const auto* sets : {&m.ElementMaterialSets, &m.ElementRealConstantSets, &m.ElementSystems})
-        if (WidenSetNumber((*sets)(e)) < 0)
-          StopWithText("element " + Number(e) + " in " + f.Path() + " names the negative set number " +
-                       Number(WidenSetNumber((*sets)(e))));
       if (partial) m.ElementFlags(e) = static_cast<int8_t>(w[62] & 0xFF);
       m.MinElementNodes = std::min(m.MinElementNodes, n);
       ++m.ElementCount;
