@@ -73,6 +73,8 @@ TEST(RenumberEntry, HostileElementListsDoNotCrash) {
   FillModel(model, 10, {{1, 2, 0, -5}, {2, 3, INT_MAX, INT_MIN}, {11, 3, 4}, {4, 5, 6}, {7, 8}}, {9});
   model.elementNodeStart[3] = 40;  // element 4 starts past the end of the list
   model.elementNodeStart[4] = 2;   // element 5 ends before it starts
+  model.groupTypes = {4, 45};
+  model.elementGroups = {0, 3, -1, 2, 1};  // groups outside 1 .. HighestGroup
   model.Publish();
   ExpectPresentPermutation(model, RunEntry(model));
 }
