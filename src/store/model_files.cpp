@@ -358,7 +358,7 @@ int32_t ReadElementFile() {
   m.ElementSystems.Allocate(range, "ElementSystems");
   if (partial) m.ElementFlags.Allocate(range, "ElementFlags");
   // Sized from the records' own node counts: grown when the estimate is short.
-  int64_t capacity = std::max<int64_t>(1, static_cast<int64_t>(f.RecordCount()) * m.MaxNodesPerElement);
+  int64_t capacity = std::max<int64_t>(1, static_cast<int64_t>(std::min(f.RecordCount(), range)) * m.MaxNodesPerElement);
   m.ElementNodes.Allocate(capacity, "ElementNodes");
   int64_t used = 0;
   m.ElementNodeStart(1) = 1;
@@ -501,7 +501,7 @@ int32_t ReadRealConstantFile() {
     f.LoadIndex();
     const int32_t range = f.HighestKey();
     m.RealConstantStart.Allocate(static_cast<int64_t>(range) + 1, "RealConstantStart");
-    int64_t capacity = std::max<int64_t>(1, f.RecordCount()) * 8;
+    int64_t capacity = std::max<int64_t>(1, std::min(f.RecordCount(), range)) * 8;
     m.RealConstantValues.Allocate(capacity, "RealConstantValues");
     int64_t used = 0;
     m.RealConstantStart(1) = 1;
