@@ -321,6 +321,30 @@ void ModelBuilder::AddPressure(int32_t element, int32_t loadCase, int32_t code, 
   for (size_t i = 0; i < 7; ++i) r[at + 1 + i] = FloatBits(values[i]);
 }
 
+// ------------------------------------------------------------------ extra nodes
+void ModelBuilder::AddExtraNodeSource(int32_t key, int32_t kind, const std::array<float, 3>& xyz, int32_t mode,
+                                      int32_t code, int32_t passedOn, int32_t digitWord,
+                                      const std::array<float, 6>& values, int32_t linkId) {
+  SetWord(".SL1", key, 1, kind);
+  for (int32_t i = 0; i < 3; ++i) SetWordFloat(".SL1", key, 2 + i, xyz[static_cast<size_t>(i)]);
+  SetWord(".SL1", key, 5, mode);
+  SetWord(".SL1", key, 6, code);
+  SetWord(".SL1", key, 7, passedOn);
+  SetWord(".SL1", key, 8, digitWord);
+  for (int32_t i = 0; i < 6; ++i) SetWordFloat(".SL1", key, 10 + i, values[static_cast<size_t>(i)]);
+  SetWord(".SL1", key, 16, linkId);
+}
+
+void ModelBuilder::AddLinkedNodes(int32_t key, const std::vector<int32_t>& nodes, int32_t w14, int32_t pointLinkId,
+                                  int32_t lineLinkId) {
+  if (nodes.size() > 9) throw std::invalid_argument("ModelBuilder: a .SL2 record holds at most 9 nodes");
+  for (size_t i = 0; i < nodes.size(); ++i) SetWord(".SL2", key, 2 + static_cast<int32_t>(i), nodes[i]);
+  SetWord(".SL2", key, 11, static_cast<int32_t>(nodes.size()));
+  SetWord(".SL2", key, 14, w14);
+  SetWord(".SL2", key, 20, pointLinkId);
+  SetWord(".SL2", key, 21, lineLinkId);
+}
+
 // ------------------------------------------------------------------ raw words
 void ModelBuilder::SetWord(const std::string& ext, int32_t key, int32_t word, int32_t value) {
   extras_[ext].Words[key][word] = value;

@@ -133,6 +133,17 @@ class ModelBuilder {
   // Word at which the block of load case lc starts.
   static int32_t LoadSetWord(int32_t code, int32_t loadCase);
 
+  // ------------------------------------------------------------ extra nodes
+  // A .SL1 source of kind 3 or 4: position, mode (1 or 2), digit code, the
+  // word passed on (w7), the word of each set digit (w8), a value per digit
+  // (w10-w15) and its link id (w16).
+  void AddExtraNodeSource(int32_t key, int32_t kind, const std::array<float, 3>& xyz, int32_t mode, int32_t code,
+                          int32_t passedOn, int32_t digitWord, const std::array<float, 6>& values, int32_t linkId);
+  // A .SL2 record: its nodes (w2 ..), count w11, w14 (10 = not linked to
+  // kinds 3 and 4), the link id for kinds 3 and 4 (w20) and for kinds 5 and 7 (w21).
+  void AddLinkedNodes(int32_t key, const std::vector<int32_t>& nodes, int32_t w14, int32_t pointLinkId,
+                      int32_t lineLinkId);
+
   // ------------------------------------------------------------ raw words
   // Any word of any model file record (ext such as ".ELE"); the record is
   // created when absent. These words are written last, over everything else.

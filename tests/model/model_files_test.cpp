@@ -208,21 +208,14 @@ TEST_F(ModelFileTest, NodesLinkedToExtraNodesGetAllDegreesOfFreedom) {
   ModelBuilder b;
   for (int32_t n = 1; n <= 6; ++n) b.AddNode(n, n, 0, 0);
   // Point link 40 (kind 3) and line links 7 and 9 (kind 5, one in each list).
-  b.SetWord(".SL1", 1, 1, 3);
-  b.SetWord(".SL1", 1, 5, 1);
-  b.SetWord(".SL1", 1, 6, 1);
-  b.SetWord(".SL1", 1, 16, 40);
+  b.AddExtraNodeSource(1, 3, {0, 0, 0}, 1, 1, 0, 0, {}, 40);
   b.SetWord(".SL1", 2, 1, 5);
   b.SetWord(".SL1", 2, 17, 1);
   b.SetWord(".SL1", 2, 18, 7);
   b.SetWord(".SL1", 2, 39, 1);
   b.SetWord(".SL1", 2, 40, 9);
   auto sl2 = [&](int32_t key, std::vector<int32_t> nodes, int32_t w14, int32_t point, int32_t line) {
-    for (size_t i = 0; i < nodes.size(); ++i) b.SetWord(".SL2", key, 2 + static_cast<int32_t>(i), nodes[i]);
-    b.SetWord(".SL2", key, 11, static_cast<int32_t>(nodes.size()));
-    b.SetWord(".SL2", key, 14, w14);
-    b.SetWord(".SL2", key, 20, point);
-    b.SetWord(".SL2", key, 21, line);
+    b.AddLinkedNodes(key, nodes, w14, point, line);
   };
   sl2(1, {1}, 0, 40, 0);   // linked to the point source
   sl2(2, {2}, 10, 40, 0);  // w14 = 10: not linked to kinds 3 and 4
