@@ -18,6 +18,7 @@ struct SloanVertex {
   int32_t firstNeighbourPosition = -1;  // position of the first numbered neighbour
   uint8_t status = kInactive;
   uint8_t noted = 0;                    // priority changed in this numbering step
+  int32_t bucket = -1, previous = -1, next = -1;  // place in the priority queue
 };
 
 // Work arrays over all vertices, reused by every component.
@@ -31,7 +32,6 @@ struct Workspace {
   std::vector<SloanVertex> sloanState;
   std::vector<uint8_t> taken;                  // vertex already placed in the order
   std::vector<int32_t> noted;                  // Sloan: vertices noted in this step
-  std::vector<std::vector<int32_t>> buckets;    // Sloan's queue, one stack per priority
   std::vector<int32_t> cuthillMcKee, sloan;    // one component's candidate sequences
   int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
 };
@@ -139,25 +139,21 @@ PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Wo
   }
 }
 
-// Priority queue of Sloan's ordering: one stack of vertices per priority
+// Priority queue of Sloan's ordering: one doubly linked list per priority
 // value, with the highest non-empty bucket found by walking down from the top.
 // The raises of one numbering step only add to the priorities and note the
-// vertex; Settle then pushes each noted vertex once at its new priority, and
-// the entry it leaves behind is stale and skipped when it comes up.
+// vertex; Settle then moves each noted vertex once to its new bucket.
 class BucketQueue {
  public:
-  BucketQueue(Workspace& work, int32_t lowest, int32_t highest) : work_(work), lowest_(lowest) {
-    const size_t count = static_cast<size_t>(highest - lowest) + 1;
-    if (work_.buckets.size() < count) work_.buckets.resize(count);
-    highestBucket_ = static_cast<int32_t>(count) - 1;
-  }
-  ~BucketQueue() {
-    for (int32_t b = 0; b <= highWater_; ++b) work_.buckets[b].clear();
+  BucketQueue(Workspace& work, int32_t lowest, int32_t highest)
+      : work_(work), lowest_(lowest), heads_(static_cast<size_t>(highest - lowest) + 1, -1) {
+    highestBucket_ = static_cast<int32_t>(heads_.size()) - 1;
   }
 
   bool Empty() const { return queued_ == 0; }
 
   void Insert(int32_t v) {
+    work_.sloanState[v].bucket = -1;
     ++queued_;
     Note(v);
   }
@@ -169,21 +165,23 @@ class BucketQueue {
 
   void Settle() {
     for (int32_t v : work_.noted) {
-      work_.sloanState[v].noted = 0;
-      if (work_.sloanState[v].status != kPostactive) Push(v);
+      SloanVertex& state = work_.sloanState[v];
+      state.noted = 0;
+      if (state.status == kPostactive) continue;
+      const int32_t b = Bucket(v);
+      if (b == state.bucket) continue;
+      if (state.bucket >= 0) Unlink(v);
+      Link(v, b);
     }
     work_.noted.clear();
   }
 
   int32_t PopHighest() {
-    for (;;) {
-      while (work_.buckets[top_].empty()) --top_;
-      const int32_t v = work_.buckets[top_].back();
-      work_.buckets[top_].pop_back();
-      if (work_.sloanState[v].status == kPostactive || Bucket(v) != top_) continue;
-      --queued_;
-      return v;
-    }
+    while (heads_[top_] < 0) --top_;
+    const int32_t v = heads_[top_];
+    Unlink(v);
+    --queued_;
+    return v;
   }
 
  private:
@@ -197,17 +195,29 @@ class BucketQueue {
     work_.noted.push_back(v);
   }
 
-  void Push(int32_t v) {
-    const int32_t b = Bucket(v);
-    work_.buckets[b].push_back(v);
+  void Link(int32_t v, int32_t b) {
+    SloanVertex& state = work_.sloanState[v];
+    state.bucket = b;
+    state.previous = -1;
+    state.next = heads_[b];
+    if (heads_[b] >= 0) work_.sloanState[heads_[b]].previous = v;
+    heads_[b] = v;
     top_ = std::max(top_, b);
-    highWater_ = std::max(highWater_, b);
+  }
+
+  void Unlink(int32_t v) {
+    SloanVertex& state = work_.sloanState[v];
+    if (state.previous >= 0) work_.sloanState[state.previous].next = state.next;
+    else heads_[state.bucket] = state.next;
+    if (state.next >= 0) work_.sloanState[state.next].previous = state.previous;
+    state.bucket = -1;
   }
 
   Workspace& work_;
   int32_t lowest_;
+  std::vector<int32_t> heads_;
   int32_t highestBucket_ = 0;
-  int32_t top_ = 0, highWater_ = 0;
+  int32_t top_ = 0;
   int64_t queued_ = 0;
 };
 
