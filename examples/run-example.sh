@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one example problem: copies examples/NAME/ into out/NAME/ (so that a
-# pass never writes into examples/) and runs the host on out/NAME/NAME.
+# pass never writes into examples/), runs the host on out/NAME/NAME and lists
+# the files of the problem afterwards.
 #   examples/run-example.sh plate      (BUILD=build-xyz to use another build)
 set -eu
 if [ $# -ne 1 ]; then
@@ -22,4 +23,8 @@ rm -rf "$root/out/$name"
 mkdir -p "$root/out/$name"
 cp "$root/examples/$name/"* "$root/out/$name/"
 cd "$root"
-exec "$root/$build/bin/tava-host" 0 "out/$name/$upper"
+status=0
+"$root/$build/bin/tava-host" 0 "out/$name/$upper" || status=$?
+echo "run-example: tava-host exited with status $status; the problem's files now:"
+ls -l "out/$name"
+exit "$status"
