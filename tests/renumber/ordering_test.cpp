@@ -107,19 +107,24 @@ std::vector<MeshCase> Meshes() {
 TEST(Ordering, ShuffledMeshOrdersAsWellAsItsTwin) {
   for (const auto& mesh : Meshes()) {
     SCOPED_TRACE(mesh.name);
-    TestModel twin, shuffled;
+    TestModel twin;
     FillModel(twin, mesh.nodes, mesh.elements);
-    FillModel(shuffled, mesh.nodes, Shuffled(mesh.elements, mesh.nodes, 17));
-    const seqnx::NodeGraph twinGraph = GraphOf(twin), shuffledGraph = GraphOf(shuffled);
+    const seqnx::NodeGraph twinGraph = GraphOf(twin);
     const int64_t twinProfile =
         seqnx::ProfileOf(twinGraph, seqnx::OrderGraph(twinGraph, Ordering::Chosen));
-    const int64_t shuffledProfile =
-        seqnx::ProfileOf(shuffledGraph, seqnx::OrderGraph(shuffledGraph, Ordering::Chosen));
-    EXPECT_LE(shuffledProfile, twinProfile * 11 / 10);
-    // And well below the shuffled input numbering itself.
-    std::vector<int32_t> input(static_cast<size_t>(mesh.nodes));
-    for (int32_t n = 0; n < mesh.nodes; ++n) input[n] = n + 1;
-    EXPECT_LT(shuffledProfile * 3, seqnx::ProfileOf(shuffledGraph, input));
+    for (bool shuffleElements : {false, true}) {
+      SCOPED_TRACE(shuffleElements ? "nodes and elements shuffled" : "nodes shuffled");
+      TestModel shuffled;
+      FillModel(shuffled, mesh.nodes, Shuffled(mesh.elements, mesh.nodes, 17, shuffleElements));
+      const seqnx::NodeGraph shuffledGraph = GraphOf(shuffled);
+      const int64_t shuffledProfile =
+          seqnx::ProfileOf(shuffledGraph, seqnx::OrderGraph(shuffledGraph, Ordering::Chosen));
+      EXPECT_LE(shuffledProfile, twinProfile * 11 / 10) << "twin " << twinProfile;
+      // And well below the shuffled input numbering itself.
+      std::vector<int32_t> input(static_cast<size_t>(mesh.nodes));
+      for (int32_t n = 0; n < mesh.nodes; ++n) input[n] = n + 1;
+      EXPECT_LT(shuffledProfile * 3, seqnx::ProfileOf(shuffledGraph, input));
+    }
   }
 }
 

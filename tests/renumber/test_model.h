@@ -85,8 +85,10 @@ inline ElementList BrickBlock(int32_t n) {
   return elements;
 }
 
-// The same elements with node numbers 1 .. highestNode permuted at random.
-inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, uint32_t seed) {
+// The same elements with node numbers 1 .. highestNode permuted at random,
+// and the elements themselves in a random order too when asked.
+inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, uint32_t seed,
+                            bool shuffleElements = false) {
   std::vector<int32_t> newNumber(static_cast<size_t>(highestNode) + 1);
   std::iota(newNumber.begin(), newNumber.end(), 0);
   std::mt19937 random(seed);
@@ -95,6 +97,7 @@ inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, ui
   for (auto& element : result) {
     for (int32_t& node : element) node = newNumber[node];
   }
+  if (shuffleElements) std::shuffle(result.begin(), result.end(), random);
   return result;
 }
 
