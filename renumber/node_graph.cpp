@@ -41,6 +41,7 @@ class ElementLists {
 
   bool Usable() const { return nodes_ != nullptr && starts_ != nullptr && highestElement_ > 0; }
   int32_t HighestElement() const { return highestElement_; }
+  int64_t EntryCount() const { return entryCount_; }
 
   // 0-based range [first, last) of element e's coupled entries in the node
   // list; empty when its start entries are out of order or out of range.
@@ -84,15 +85,14 @@ struct ElementVertices {
 ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph) {
   ElementVertices result;
   graph.VertexOfNode.assign(static_cast<size_t>(graph.HighestNode) + 1, -1);
-  std::vector<uint8_t> present(static_cast<size_t>(graph.HighestNode) + 1, 0);
-  for (int32_t node = 1; node <= graph.HighestNode; ++node) present[node] = exists[node - 1] == 1;
   result.start.assign(static_cast<size_t>(lists.HighestElement()) + 1, 0);
+  result.vertices.reserve(static_cast<size_t>(lists.EntryCount()));
   int64_t first = 0, last = 0;
   for (int32_t e = 1; e <= lists.HighestElement(); ++e) {
     lists.Range(e, first, last);
     for (int64_t k = first; k < last; ++k) {
       const int32_t node = lists.Node(k);
-      if (node < 1 || node > graph.HighestNode || !present[node]) continue;
+      if (node < 1 || node > graph.HighestNode || exists[node - 1] != 1) continue;
       int32_t& vertex = graph.VertexOfNode[node];
       if (vertex < 0) {
         vertex = graph.VertexCount++;
@@ -103,7 +103,7 @@ ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists,
     result.start[e] = static_cast<int64_t>(result.vertices.size());
   }
   for (int32_t node = 1; node <= graph.HighestNode; ++node) {
-    if (!present[node] || graph.VertexOfNode[node] >= 0) continue;
+    if (exists[node - 1] != 1 || graph.VertexOfNode[node] >= 0) continue;
     graph.VertexOfNode[node] = graph.VertexCount++;
     graph.NodeOfVertex.push_back(node);
   }
