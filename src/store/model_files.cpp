@@ -219,7 +219,9 @@ bool ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t k, int32_t
   if (!OpenIterator(it, limit)) return false;
   const int32_t last = std::min(limit, it.File.HighestKey());
   if (k < 1 || k > last || !it.File.HasIndexEntry(k)) return false;
-  if (r < it.HeadWords || 4LL * (r + it.BlockWords) > it.File.BlockSize())
+  // The load-set code may place a block anywhere in the record, even over
+  // head words (a code of 203 puts load case 1 at word 3); it must not leave it.
+  if (r < 0 || 4LL * (r + it.BlockWords) > it.File.BlockSize())
     it.File.Refuse("no load block at word " + Number(r) + " of record " + Number(k) + " (load-set code of .MAS)");
   it.File.ReadRecord(k, head, 4LL * it.HeadWords);
   if (head[0] == 0) return false;

@@ -86,8 +86,8 @@ const HostileCase kHostileCases[] = {
      "M.SL1 record 1 has link-id counts 0 and 41"},
     {"LoadBlockBeyondRecord", [](ModelBuilder& b) { b.AddNodalLoad(1, 1, 1, {1, 0, 0, 0, 0, 0, 0}); },
      "M.LOD holds no load block at word 5000 of record 1", 5000},
-    {"LoadBlockInsideHead", [](ModelBuilder& b) { b.AddNodalLoad(1, 1, 1, {1, 0, 0, 0, 0, 0, 0}); },
-     "M.LOD holds no load block at word 3 of record 1", 3},
+    {"LoadBlockBeforeRecord", [](ModelBuilder& b) { b.AddNodalLoad(1, 1, 1, {1, 0, 0, 0, 0, 0, 0}); },
+     "M.LOD holds no load block at word -1 of record 1", -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(ModelFiles, HostileFileTest, ::testing::ValuesIn(kHostileCases),

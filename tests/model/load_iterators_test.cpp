@@ -48,6 +48,28 @@ TEST_F(ModelFileTest, NodalLoadScanFindsEveryBlockInOrder) {
   EXPECT_EQ(e.Values[0], 5.0);
 }
 
+// A load-set code of 203 puts load case 1 at word 3, over head words 3 to 11:
+// the block is read from there like any other, without a stop.
+TEST_F(ModelFileTest, LoadBlockOverTheHeadIsRead) {
+  ModelBuilder b;
+  b.AddNodalLoad(2, 1, 1, {5, 0, 0, 0, 0, 0, 0});
+  b.SetWord(".LOD", 2, 3, 77);
+  b.SetWord(".LOD", 2, 4, 101);
+  b.SetWordFloat(".LOD", 2, 5, 1.5f);
+  b.SetWordFloat(".LOD", 2, 6, 9.0f);
+  b.SetWordFloat(".LOD", 2, 7, 2.5f);
+  Write(b);
+  const int32_t word = ModelBuilder::LoadSetWord(203, 1);
+  ASSERT_EQ(word, 3);
+  tava::NodalLoadEntry e{};
+  ASSERT_EQ(tava::ReadNodalLoad(5, 2, word, e), 1);
+  EXPECT_EQ(e.BlockWord0, 77);
+  EXPECT_EQ(e.DigitCode, 101);
+  EXPECT_EQ(e.HeadWords[2], 77);  // head word 3 is the block's first word
+  const double expected[7] = {1.5, 0, 2.5, 0, 0, 0, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(e.Values[i], expected[i]) << i;
+}
+
 TEST_F(ModelFileTest, PressureScanKeepsTheSeventhValue) {
   ModelBuilder b;
   b.AddPressure(3, 2, 1000004, {1.5f, 2, 3, 4, 5, 6, 7.5f});
