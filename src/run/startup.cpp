@@ -84,6 +84,9 @@ void DecideRenumbering() {
   const int32_t requested = ReadMasInt(kRenumberRequestOption);
   const MasIntField* permission = RenumberPermissionOption(gStart.AnalysisType);
   gStart.RenumberPermission = permission != nullptr ? ReadMasInt(*permission) : 0;
+  // A flag, 1 or 0, whatever nonzero value (5,24) holds: the numbering
+  // follows NodeOrder only at 1, so a pass renumbered on another request value
+  // would otherwise number its equations in the model's order after all.
   gStart.NodeOrderActive = (gStart.AnalysisType != 3 && requested != 0) ? 1 : 0;
   WriteMasInt(kStartUpClearedField, 0);
   CloseRunOptions(0);

@@ -4,6 +4,7 @@
 // library and checks the node order it returns. Store layer; it calls the
 // record store, the bulk readers, the host bridge's messages and the platform's
 // library loading.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -195,7 +196,9 @@ float RestraintToleranceOf(int32_t n) {
 void TakeBlockRestraints(const ModelBlock& block) {
   ModelArrays& m = gModel;
   m.RestraintCount = SlotCount(block, kSlotRestraintCount);
-  m.HighestRestrainedNode = SlotCount(block, kSlotHighestRestrainedNode);
+  // Held to the model's nodes as the file path holds it: every reader of the
+  // restraints walks nodes 1 .. HighestRestrainedNode through the node arrays.
+  m.HighestRestrainedNode = std::min(SlotCount(block, kSlotHighestRestrainedNode), m.HighestNode);
   const int32_t count = m.RestraintCount > 0 ? m.RestraintCount : 0;
   if (count > 0 && SlotArray<int32_t>(block, kSlotRestraintRecords) == nullptr)
     StopWithText("Model block slot 77 (RestraintRecords) is null but must hold " + std::to_string(count) +

@@ -170,6 +170,18 @@ TEST_F(ModelBlockTest, RestraintOutsideItsRangeStops) {
   }
 }
 
+// A host's highest restrained node beyond its highest node is held to the
+// model's nodes, as a .DSP is: the restraint readers walk the node arrays up to it.
+TEST_F(ModelBlockTest, HighestRestrainedNodeIsHeldToTheModelsNodes) {
+  HostModelCopy host;
+  host.Block().Slots[kSlotHighestRestrainedNode] = 40;
+  LoadFromBlock(host.Block());
+  EXPECT_EQ(gModel.HighestRestrainedNode, gModel.HighestNode);
+  EXPECT_EQ(gModel.RestraintIndex.size(), gModel.HighestNode);
+  EXPECT_EQ(gModel.RestraintIndex(2), 1);
+  EXPECT_EQ(gModel.RestraintIndex(5), 2);
+}
+
 TEST_F(ModelBlockTest, NullArrayForPresentNodesStops) {
   HostModelCopy host;
   host.Block().Slots[kSlotNodeY] = 0;
