@@ -29,8 +29,10 @@ constexpr int32_t kElapsedRecord = 25, kElapsedStoredField = 18, kSummaryLengthS
 constexpr int32_t kLargestStoreBlock = 12288;
 
 // Where the error stop stands, so that a failure inside the stop itself (a
-// write that fails while the files are closed) does not start it again.
-enum StopStage { kNotStopping = 0, kClosingFiles = 1, kWritingLog = 2 };
+// write that fails while the files are closed) does not start it again. A
+// failure while the stop closes the files leaves the files behind the failed
+// one open: they are closed once more (kClosingRest) before the log.
+enum StopStage { kNotStopping = 0, kClosingFiles = 1, kClosingRest = 2, kWritingLog = 3 };
 StopStage g_stop_stage = kNotStopping;
 
 struct BoxStyle {
@@ -389,10 +391,11 @@ void TerminateRun(int32_t flag) {
 
 void EndRunAndExit() {
   if (g_stop_stage == kWritingLog) platform::EndProcess(kFailedRunExitStatus);
-  if (g_stop_stage == kNotStopping) {
+  if (g_stop_stage == kNotStopping || g_stop_stage == kClosingFiles) {
     // Units and store files are closed first, so that buffered lines and
-    // cached fields reach the disk before .MAS is touched directly.
-    g_stop_stage = kClosingFiles;
+    // cached fields reach the disk before .MAS is touched directly. Closing
+    // files that are already closed does nothing.
+    g_stop_stage = g_stop_stage == kNotStopping ? kClosingFiles : kClosingRest;
     CloseUnit(0);
   }
   g_stop_stage = kWritingLog;

@@ -151,15 +151,18 @@ bool BlankArgument(const std::string& text) {
   return text.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-// The first line of X.BAT (its CR dropped); false when X.BAT is missing.
+constexpr char kBatchFile[] = "X.BAT";
+
+// The first line of X.BAT (its CR dropped); false when X.BAT does not open.
+// A NUL ends the line: the path must name the same file as text and as bytes.
 bool ReadBatchFileLine(std::string& line) {
-  platform::FileHandle file = platform::OpenFileForReading("X.BAT");
+  platform::FileHandle file = platform::OpenFileForReading(kBatchFile);
   if (file == platform::kNoFile) return false;
   char buffer[4096];
   const int64_t n = platform::ReadFileAt(file, buffer, sizeof(buffer), 0);
   platform::CloseFile(file);
   line.assign(buffer, static_cast<size_t>(std::max<int64_t>(n, 0)));
-  line = line.substr(0, line.find('\n'));
+  line = line.substr(0, line.find_first_of(std::string("\n\0", 2)));
   std::replace(line.begin(), line.end(), '\r', ' ');
   return true;
 }
@@ -182,7 +185,9 @@ void LocateProblem() {
     path = arguments[2];
   } else {
     refusal = kBatchFileMissingMessage;
-    if (!ReadBatchFileLine(path) || BlankArgument(path)) StopLocating(kBatchFileMissingMessage);
+    if (!platform::FileExists(kBatchFile)) StopLocating(kBatchFileMissingMessage);
+    if (!ReadBatchFileLine(path)) StopWithFileName(kBatchFile);
+    if (BlankArgument(path)) StopLocating(kBatchFileMissingMessage);
   }
   const int32_t length = FindTrimmedLength(path.c_str(), static_cast<int32_t>(path.size()));
   // A path that leaves no room for an extension is refused, never cut.

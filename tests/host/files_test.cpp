@@ -86,6 +86,25 @@ TEST(ProblemPath, MissingOrUnusablePathsStopTheRun) {
     if (c.batch) WriteBytes("X.BAT", c.batch);
     EXPECT_EXIT(tava::OpenUnit(0), testing::ExitedWithCode(1), c.message);
   }
+  // An X.BAT that exists but does not open is named in the open failure.
+  FilesFixture f({"tava-host", "0"});
+  WriteBytes("X.BAT", "P\r\n");
+  tava::platform::SetFileServices(&hostfixture::FailingFiles());
+  hostfixture::gFailingSuffix = "X.BAT";
+  hostfixture::gFailRead = true;
+  EXPECT_EXIT(tava::OpenUnit(0), testing::ExitedWithCode(1), "CANNOT WRITE X.BAT");
+  hostfixture::gFailRead = false;
+  hostfixture::gFailingSuffix.clear();
+}
+
+TEST(ProblemPath, NulInXBatEndsThePath) {
+  // "P\0x" must not name the file P (the .MAS probe would find it and the
+  // report would replace it): the path is P, and P.MAS is found.
+  FilesFixture f({"tava-host", "0"});
+  WriteBytes("X.BAT", std::string("P\0x\r\n", 5));
+  tava::OpenUnit(0);
+  EXPECT_EQ(tava::gUnits.ProblemPathLength, 1);
+  EXPECT_EQ(f.Path(), "P.MAS");
 }
 
 TEST(Units, ReportLinesEndInCrLfAndAnOldReportIsReplacedOrAppended) {

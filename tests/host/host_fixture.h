@@ -181,9 +181,10 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 
 // ------------------------------------------------- failing file layer
 // Writes to files whose path ends with gFailingSuffix fail; creates fail too
-// when gFailCreate is set.
+// when gFailCreate is set, opens for reading when gFailRead is set.
 inline std::string gFailingSuffix;
 inline bool gFailCreate = false;
+inline bool gFailRead = false;
 inline std::map<int, std::string> gOpenPaths;
 inline bool Failing(const std::string& path) {
   return !gFailingSuffix.empty() && path.size() >= gFailingSuffix.size() &&
@@ -195,6 +196,10 @@ inline int Remember(int fd, const char* path) {
 }
 inline tava::platform::FileHandle FailOpenExisting(const char* p) {
   return Remember(tava::platform::PosixFileServices().OpenExisting(p), p);
+}
+inline tava::platform::FileHandle FailOpenForReading(const char* p) {
+  if (gFailRead && Failing(p)) return tava::platform::kNoFile;
+  return Remember(tava::platform::PosixFileServices().OpenForReading(p), p);
 }
 inline tava::platform::FileHandle FailCreate(const char* p) {
   if (gFailCreate && Failing(p)) return tava::platform::kNoFile;
@@ -212,6 +217,7 @@ inline const tava::platform::FileServices& FailingFiles() {
   static tava::platform::FileServices s = [] {
     tava::platform::FileServices f = tava::platform::PosixFileServices();
     f.OpenExisting = FailOpenExisting;
+    f.OpenForReading = FailOpenForReading;
     f.CreateReplacing = FailCreate;
     f.OpenOrCreate = FailOpenOrCreate;
     f.WriteAt = FailWriteAt;

@@ -300,8 +300,16 @@ TEST(ErrorStop, WriteFailingWhileTheStopClosesFilesStillEndsWithTheLog) {
   hostfixture::gFailingSuffix = ".OUT";
   tava::OpenUnit(tava::kReportUnit);
   tava::WriteUnitLine(tava::kReportUnit, "lost", -1);
+  // The files closed after the failing report still get their data.
+  tava::OpenUnit(tava::kIdaUnit);
+  const int32_t word = 31;
+  tava::WriteUnitRecord(tava::kIdaUnit, &word, 4);
+  tava::WriteStoreInt(tava::kStoreMAS, 10, 5, 99);
   EXPECT_EXIT(tava::TerminateRun(1), testing::ExitedWithCode(1), "");
   EXPECT_EQ(p.Log(), std::string("CANNOT WRITE P.OUT\r\n") + kSummary);
+  const int32_t framed[3] = {4, 31, 4};
+  EXPECT_EQ(hostfixture::ReadBytes(p.stem + ".IDA"), std::string(reinterpret_cast<const char*>(framed), 12));
+  EXPECT_EQ(testkit::StoreFileReader(p.stem + ".MAS").Int(10, 6), 99);
   hostfixture::gFailingSuffix.clear();
 }
 
