@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -283,6 +282,18 @@ void PutInteger(std::string& out, int32_t w, int32_t m, int32_t value) {
   out.append(digits, static_cast<size_t>(count));
 }
 
+// The decimal exponent of a to_chars scientific text [first, last): the
+// digits after its 'e'. The text is not NUL-ended, so it is read to last only.
+int32_t ScientificExponent(const char* first, const char* last) {
+  const char* c = std::find(first, last, 'e');
+  if (c == last) return 0;
+  const bool negative = ++c < last && *c == '-';
+  if (c < last && (*c == '-' || *c == '+')) ++c;
+  int32_t exponent = 0;
+  for (; c < last; ++c) exponent = exponent * 10 + (*c - '0');
+  return negative ? -exponent : exponent;
+}
+
 // Values that are not numbers or infinite: right-justified words.
 bool PutNonFinite(std::string& out, int32_t w, double x) {
   if (std::isfinite(x)) return false;
@@ -329,7 +340,7 @@ void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
     const char* c = buffer;
     for (; c < end && *c != 'e'; ++c)
       if (*c != '.') digits[n++] = *c;
-    exponent = std::atoi(c + 1) + 1 - k;
+    exponent = ScientificExponent(c, end) + 1 - k;
   }
   const int32_t magnitude = exponent < 0 ? -exponent : exponent;
   if (magnitude > 999) return PutAsterisks(out, w);
@@ -354,10 +365,32 @@ void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
   PutRight(out, s, w);
 }
 
+// The switch point 10^j - 0.5*10^(j-d) of Gw.d, that is (10^(d+1) - 5) *
+// 10^(j-d-1), taken as the nearest value of the real's own precision, as a
+// Fortran runtime compares it.
+double GeneralSwitchPoint(int32_t j, int32_t d, bool single) {
+  std::string text(static_cast<size_t>(d), '9');
+  text += '5';
+  text += 'e';
+  text += std::to_string(j - d - 1);
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (single) {
+    float f = 0.0f;
+    std::from_chars(first, last, f);
+    return f;
+  }
+  double v = 0.0;
+  std::from_chars(first, last, v);
+  return v;
+}
+
 // Gw.d of a real: the fixed form of w-4 characters and 4 blanks when the value
 // rounded to d significant digits has 0 to d digits before the point (zero:
-// d-1 decimals), else Ew.d.
-void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
+// d-1 decimals), else Ew.d. A value that is itself the nearest real of its
+// precision to a switch point counts as lying on it (0.999995 under G14.5
+// gives 1.0000), as a Fortran runtime has it.
+void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x, bool single) {
   if (PutNonFinite(out, w, x)) return;
   if (w <= 4 || d < 1) return PutExponent(out, w, d, k, x);
   if (x == 0.0) {
@@ -367,8 +400,8 @@ void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
   }
   char buffer[kNumberBufferSize];
   char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
-  const char* e = std::find(buffer, end, 'e');
-  const int32_t before = std::atoi(e + 1) + 1;
+  int32_t before = ScientificExponent(buffer, end) + 1;
+  if (before >= -1 && before <= d && std::fabs(x) == GeneralSwitchPoint(before, d, single)) ++before;
   if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
   PutFixed(out, w - 4, d - before, x);
   out += "    ";
@@ -491,7 +524,7 @@ class Layout {
         break;
       case ItemKind::kGeneral:
         if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, -1, v.IntAt(n));
-        else if (real) PutGeneral(line_, item.w, item.d, scale_, x);
+        else if (real) PutGeneral(line_, item.w, item.d, scale_, x, kind == ReportValueKind::kFloat);
         else PutAsterisks(line_, item.w);
         break;
       default:
