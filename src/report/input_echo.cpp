@@ -1,7 +1,7 @@
 // The input-echo driver: the sections of the echo in their order and under
 // their conditions, and the element table it writes itself. Report layer:
-// calls the section writers, the formatter, the current element (run layer)
-// and the record store and problem files (store layer).
+// calls the section writers, the formatter, the current element and the
+// run-option names (run layer), the record store and problem files (store).
 #include <algorithm>
 #include <array>
 #include <span>
@@ -9,25 +9,12 @@
 #include "report/report.h"
 #include "report/report_format.h"
 #include "run/run.h"
+#include "run/run_options.h"
 #include "store/store.h"
 
 namespace tava {
 
 namespace {
-
-// The run options the driver reads from .MAS as (record, field).
-struct MasField {
-  int32_t record, field;
-};
-constexpr MasField kRestraintEchoOption{31, 70};
-constexpr MasField kNodalTemperatureOption{5, 16};
-constexpr MasField kCoupledDofOption{4, 6};
-constexpr MasField kConstraintEquationOption{4, 7};
-constexpr MasField kPointToPointOption{4, 21};
-constexpr MasField kPointToLineOption{4, 22};
-constexpr MasField kPointToSurfaceOption{4, 23};
-
-int32_t ReadMasOption(MasField f) { return ReadStoreInt(kStoreMAS, f.record, f.field); }
 
 constexpr int32_t kNonlinearPass = 4, kDynamicResponsePass = 5;
 constexpr int32_t kFirstTemperatureCurve = 101, kLastTemperatureCurve = 200, kTemperatureCurveList = 2;
@@ -64,11 +51,11 @@ std::array<ReportValue, 6> ElementLineValues(const int32_t& e) {
 void PrintConstraintSections() {
   SetExtension(".ICT");
   if (!ProblemFileWithExtensionExists(".ICT")) return;
-  int32_t coupled = ReadMasOption(kCoupledDofOption);
-  int32_t equations = ReadMasOption(kConstraintEquationOption);
-  int32_t pointToPoint = ReadMasOption(kPointToPointOption);
-  int32_t pointToLine = ReadMasOption(kPointToLineOption);
-  int32_t pointToSurface = ReadMasOption(kPointToSurfaceOption);
+  int32_t coupled = ReadMasInt(kCoupledDofOption);
+  int32_t equations = ReadMasInt(kConstraintEquationOption);
+  int32_t pointToPoint = ReadMasInt(kPointToPointOption);
+  int32_t pointToLine = ReadMasInt(kPointToLineOption);
+  int32_t pointToSurface = ReadMasInt(kPointToSurfaceOption);
   int32_t highest = GetHighestRecordKey(kStoreICT);
   if (coupled != 0) PrintCoupledDofs(highest);
   PrintConstraintEquations(equations, pointToPoint, pointToLine, pointToSurface, highest);
@@ -100,11 +87,11 @@ void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveG
   PrintMaterialProperties();
   if (kind == kNonlinearPass) PrintMaterialCurves();
   PrintNodalInputData();
-  if (ReadMasOption(kRestraintEchoOption) != 0) PrintRestraintCodes();
+  if (ReadMasInt(kRestraintCodeEchoOption) != 0) PrintRestraintCodes();
   PrintElementTable();
   if (kind != kNonlinearPass && kind != kDynamicResponsePass) {
     PrintInertialLoads();
-    if (ReadMasOption(kNodalTemperatureOption) != 0) PrintThermalLoads();
+    if (ReadMasInt(kNodalTemperatureOption) != 0) PrintThermalLoads();
     if (temperatureCurveGate > 0) PrintCurves(kFirstTemperatureCurve, kLastTemperatureCurve, kTemperatureCurveList);
   }
   if (prescribedEquationCount != 0) PrintReactionFlags();
