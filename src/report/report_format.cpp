@@ -401,7 +401,9 @@ void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x, boo
   char buffer[kNumberBufferSize];
   char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
   int32_t before = ScientificExponent(buffer, end) + 1;
-  if (before >= -1 && before <= d && std::fabs(x) == GeneralSwitchPoint(before, d, single)) ++before;
+  // Only a value whose d digits round to all nines can be a switch point.
+  const bool nines = std::all_of(buffer, std::find(buffer, end, 'e'), [](char c) { return c == '9' || c == '.'; });
+  if (nines && before >= -1 && before <= d && std::fabs(x) == GeneralSwitchPoint(before, d, single)) ++before;
   if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
   PutFixed(out, w - 4, d - before, x);
   out += "    ";
