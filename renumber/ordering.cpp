@@ -9,31 +9,38 @@
 namespace seqnx {
 namespace {
 
-// Sloan's node states.
-enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
+// Sloan's node states; kNoted is or-ed in while a priority change waits to
+// be queued at the end of a numbering step.
+enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3, kStateMask = 3, kNoted = 4 };
 
 // Sloan's state of one vertex, kept together so that a visit touches one place.
 struct SloanVertex {
-  int32_t priority = 0;
-  int32_t firstNeighbourPosition = -1;  // position of the first numbered neighbour
-  uint8_t status = kInactive;
-  uint8_t noted = 0;                    // priority changed in this numbering step
-  int32_t bucket = -1, previous = -1, next = -1;  // place in the priority queue
+  int32_t priority;
+  int32_t firstNeighbourPosition;  // position of the first numbered neighbour, -1 = none yet
+  uint8_t status;
+};
+
+struct SloanLinks {
+  int32_t bucket, previous, next;
 };
 
 // Work arrays over all vertices, reused by every component.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1),
-        sloanState(n), taken(n, 0) {}
+      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1), sloanState(n),
+        taken(n, 0), sloanLinks(n) {}
   std::vector<int32_t> distanceA, distanceB;   // level of each vertex from a root
   std::vector<int32_t> queue;                  // the current component in breadth-first order
   std::vector<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   std::vector<SloanVertex> sloanState;
   std::vector<uint8_t> taken;                  // vertex already placed in the order
-  std::vector<int32_t> noted;                  // Sloan: vertices noted in this step
+  std::vector<int32_t> noted;                  // Sloan: vertices raised in this step
+  std::vector<SloanLinks> sloanLinks;          // Sloan: place in the priority queue
+  std::vector<int32_t> bucketHeads;            // Sloan: first vertex of each priority
+  std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
   std::vector<int32_t> cuthillMcKee, sloan;    // one component's candidate sequences
   int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
+  int32_t degreeWeight = kSloanDegreeWeight;   // Sloan: W1 of the current component
 };
 
 // Breadth-first levels from root over its component: distance(v) for every
@@ -41,17 +48,21 @@ struct Workspace {
 // the visit order. Returns the component's size.
 int32_t LevelStructure(const NodeGraph& graph, int32_t root, std::vector<int32_t>& distance,
                        std::vector<int32_t>& queue) {
+  const int64_t* rows = graph.RowStart.data();
+  const int32_t* neighbours = graph.Neighbours.data();
+  int32_t* level = distance.data();
+  int32_t* visit = queue.data();
   int32_t head = 0, tail = 0;
-  distance[root] = 0;
-  queue[tail++] = root;
+  level[root] = 0;
+  visit[tail++] = root;
   while (head < tail) {
-    const int32_t v = queue[head++];
-    const int32_t next = distance[v] + 1;
-    for (int64_t k = graph.RowStart[v]; k < graph.RowStart[v + 1]; ++k) {
-      const int32_t w = graph.Neighbours[k];
-      if (distance[w] < 0) {
-        distance[w] = next;
-        queue[tail++] = w;
+    const int32_t v = visit[head++];
+    const int32_t next = level[v] + 1;
+    for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
+      const int32_t w = neighbours[k];
+      if (level[w] < 0) {
+        level[w] = next;
+        visit[tail++] = w;
       }
     }
   }
@@ -73,43 +84,63 @@ void ClearEntries(std::vector<int32_t>& values, const std::vector<int32_t>& vert
   for (int32_t k = 0; k < size; ++k) values[vertices[k]] = -1;
 }
 
+// Sorts the children of one vertex by increasing degree, ties by vertex: the
+// lists are short, so an insertion sort on (degree, vertex) keys.
+void SortChildren(const NodeGraph& graph, int32_t* first, int32_t* last) {
+  const int64_t* rows = graph.RowStart.data();
+  auto key = [rows](int32_t v) { return (rows[v + 1] - rows[v]) << 32 | static_cast<uint32_t>(v); };
+  for (int32_t* p = first + 1; p < last; ++p) {
+    const int32_t v = *p;
+    const int64_t k = key(v);
+    int32_t* q = p;
+    while (q > first && key(q[-1]) > k) {
+      *q = q[-1];
+      --q;
+    }
+    *q = v;
+  }
+}
+
 // Cuthill-McKee sequence from start (the children of each vertex by
 // increasing degree), with the levels from start in distance. Sums on the way
 // the profile of the reversed sequence: a vertex's row there reaches back to
 // its neighbour that comes last here. Returns the eccentricity of start.
 int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, std::vector<int32_t>& distance,
-                     Workspace& work) {
-  std::vector<int32_t>& sequence = work.cuthillMcKee;
-  std::vector<int32_t>& position = work.cuthillMcKeePosition;
-  sequence.clear();
-  sequence.push_back(start);
+                     int32_t size, Workspace& work) {
+  const int64_t* rows = graph.RowStart.data();
+  const int32_t* neighbours = graph.Neighbours.data();
+  work.cuthillMcKee.resize(static_cast<size_t>(size));
+  int32_t* sequence = work.cuthillMcKee.data();
+  int32_t* position = work.cuthillMcKeePosition.data();
+  int32_t* level = distance.data();
+  int32_t tail = 0;
+  sequence[tail++] = start;
   position[start] = 0;
-  distance[start] = 0;
-  work.reverseCuthillMcKeeProfile = 0;
-  for (size_t head = 0; head < sequence.size(); ++head) {
+  level[start] = 0;
+  int64_t profile = 0;
+  for (int32_t head = 0; head < tail; ++head) {
     const int32_t v = sequence[head];
-    const size_t firstChild = sequence.size();
-    int32_t lastNeighbour = static_cast<int32_t>(head);
-    for (int64_t k = graph.RowStart[v]; k < graph.RowStart[v + 1]; ++k) {
-      const int32_t w = graph.Neighbours[k];
+    const int32_t firstChild = tail;
+    int32_t lastNeighbour = head;
+    for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
+      const int32_t w = neighbours[k];
       if (position[w] >= 0) {
         lastNeighbour = std::max(lastNeighbour, position[w]);
       } else {
         position[w] = 0;  // queued; its place is fixed once the children are sorted
-        distance[w] = distance[v] + 1;
-        sequence.push_back(w);
+        level[w] = level[v] + 1;
+        sequence[tail++] = w;
       }
     }
-    std::sort(sequence.begin() + static_cast<std::ptrdiff_t>(firstChild), sequence.end(),
-              [&graph](int32_t a, int32_t b) {
-                const int32_t da = graph.Degree(a), db = graph.Degree(b);
-                return da < db || (da == db && a < b);
-              });
-    for (size_t k = firstChild; k < sequence.size(); ++k) position[sequence[k]] = static_cast<int32_t>(k);
-    if (sequence.size() > firstChild) lastNeighbour = static_cast<int32_t>(sequence.size()) - 1;
-    work.reverseCuthillMcKeeProfile += lastNeighbour - static_cast<int64_t>(head);
+    if (tail > firstChild) {
+      if (tail - firstChild > 1) SortChildren(graph, sequence + firstChild, sequence + tail);
+      for (int32_t k = firstChild; k < tail; ++k) position[sequence[k]] = k;
+      lastNeighbour = tail - 1;
+    }
+    profile += lastNeighbour - head;
   }
-  return distance[sequence.back()];
+  work.reverseCuthillMcKeeProfile = profile;
+  return level[sequence[tail - 1]];
 }
 
 // George and Liu's search for a pseudo-peripheral pair from a root of
@@ -130,7 +161,7 @@ PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Wo
     pair.end = NarrowestLastVertex(graph, work.distanceA, work.queue, pair.size);
     ClearEntries(work.distanceB, work.queue, pair.size);
     ClearEntries(work.cuthillMcKeePosition, work.queue, pair.size);
-    const int32_t eccentricity = CuthillMcKee(graph, pair.end, work.distanceB, work);
+    const int32_t eccentricity = CuthillMcKee(graph, pair.end, work.distanceB, pair.size, work);
     if (eccentricity <= pair.eccentricity) return pair;
     pair.start = pair.end;
     pair.eccentricity = eccentricity;
@@ -140,21 +171,27 @@ PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Wo
 }
 
 // Priority queue of Sloan's ordering: one doubly linked list per priority
-// value, with the highest non-empty bucket found by walking down from the top.
-// The raises of one numbering step only add to the priorities and note the
-// vertex; Settle then moves each noted vertex once to its new bucket.
+// value, and a two-level bit map of the non-empty lists so that the highest
+// is found in a few word tests however sparse the priorities are. The raises
+// of one numbering step only add to the priorities and note the vertex;
+// Settle then moves each noted vertex once to its new list.
 class BucketQueue {
  public:
   BucketQueue(Workspace& work, int32_t lowest, int32_t highest)
-      : work_(work), lowest_(lowest), heads_(static_cast<size_t>(highest - lowest) + 1, -1) {
-    highestBucket_ = static_cast<int32_t>(heads_.size()) - 1;
+      : work_(work), lowest_(lowest), highestBucket_(highest - lowest) {
+    const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
+    const size_t words = buckets / 64 + 1;
+    const size_t summaryWords = words / 64 + 1;
+    Reset(work.bucketHeads, buckets, -1);
+    Reset(work.bucketBits, words, uint64_t{0});
+    Reset(work.bucketSummary, summaryWords, uint64_t{0});
   }
 
-  bool Empty() const { return queued_ == 0; }
+  bool Empty() const { return waiting_ == 0; }
 
   void Insert(int32_t v) {
-    work_.sloanState[v].bucket = -1;
-    ++queued_;
+    work_.sloanLinks[v].bucket = -1;
+    ++waiting_;
     Note(v);
   }
 
@@ -166,74 +203,103 @@ class BucketQueue {
   void Settle() {
     for (int32_t v : work_.noted) {
       SloanVertex& state = work_.sloanState[v];
-      state.noted = 0;
+      state.status &= kStateMask;
       if (state.status == kPostactive) continue;
-      const int32_t b = Bucket(v);
-      if (b == state.bucket) continue;
-      if (state.bucket >= 0) Unlink(v);
+      const int32_t b = Bucket(state.priority);
+      const int32_t old = work_.sloanLinks[v].bucket;
+      if (b == old) continue;
+      if (old >= 0) Unlink(v);
       Link(v, b);
     }
     work_.noted.clear();
   }
 
   int32_t PopHighest() {
-    while (heads_[top_] < 0) --top_;
-    const int32_t v = heads_[top_];
+    uint64_t* summary = work_.bucketSummary.data();
+    while (summary[topSummary_] == 0) --topSummary_;
+    const int32_t word = topSummary_ * 64 + HighestBit(summary[topSummary_]);
+    const int32_t b = word * 64 + HighestBit(work_.bucketBits[word]);
+    const int32_t v = work_.bucketHeads[b];
     Unlink(v);
-    --queued_;
+    --waiting_;
     return v;
   }
 
  private:
-  int32_t Bucket(int32_t v) const {
-    return std::clamp(work_.sloanState[v].priority - lowest_, 0, highestBucket_);
+  template <typename T>
+  static void Reset(std::vector<T>& values, size_t size, T value) {
+    if (values.size() < size) values.resize(size);
+    std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(size), value);
   }
 
+  static int32_t HighestBit(uint64_t word) { return 63 - __builtin_clzll(word); }
+
+  int32_t Bucket(int32_t priority) const { return std::clamp(priority - lowest_, 0, highestBucket_); }
+
   void Note(int32_t v) {
-    if (work_.sloanState[v].noted) return;
-    work_.sloanState[v].noted = 1;
+    uint8_t& status = work_.sloanState[v].status;
+    if (status & kNoted) return;
+    status |= kNoted;
     work_.noted.push_back(v);
   }
 
   void Link(int32_t v, int32_t b) {
-    SloanVertex& state = work_.sloanState[v];
-    state.bucket = b;
-    state.previous = -1;
-    state.next = heads_[b];
-    if (heads_[b] >= 0) work_.sloanState[heads_[b]].previous = v;
-    heads_[b] = v;
-    top_ = std::max(top_, b);
+    SloanLinks& links = work_.sloanLinks[v];
+    int32_t& head = work_.bucketHeads[b];
+    links.bucket = b;
+    links.previous = -1;
+    links.next = head;
+    if (head >= 0) {
+      work_.sloanLinks[head].previous = v;
+    } else {
+      const int32_t word = b / 64;
+      work_.bucketBits[word] |= uint64_t{1} << (b % 64);
+      work_.bucketSummary[word / 64] |= uint64_t{1} << (word % 64);
+      topSummary_ = std::max(topSummary_, word / 64);
+    }
+    head = v;
   }
 
   void Unlink(int32_t v) {
-    SloanVertex& state = work_.sloanState[v];
-    if (state.previous >= 0) work_.sloanState[state.previous].next = state.next;
-    else heads_[state.bucket] = state.next;
-    if (state.next >= 0) work_.sloanState[state.next].previous = state.previous;
-    state.bucket = -1;
+    const SloanLinks& links = work_.sloanLinks[v];
+    const int32_t b = links.bucket;
+    if (links.previous >= 0) {
+      work_.sloanLinks[links.previous].next = links.next;
+    } else {
+      work_.bucketHeads[b] = links.next;
+      if (links.next < 0) {
+        const int32_t word = b / 64;
+        uint64_t& bits = work_.bucketBits[word];
+        bits &= ~(uint64_t{1} << (b % 64));
+        if (bits == 0) work_.bucketSummary[word / 64] &= ~(uint64_t{1} << (word % 64));
+      }
+    }
+    if (links.next >= 0) work_.sloanLinks[links.next].previous = links.previous;
+    work_.sloanLinks[v].bucket = -1;
   }
 
   Workspace& work_;
   int32_t lowest_;
-  std::vector<int32_t> heads_;
-  int32_t highestBucket_ = 0;
-  int32_t top_ = 0;
-  int64_t queued_ = 0;
+  int32_t highestBucket_;
+  int32_t topSummary_ = 0;
+  int64_t waiting_ = 0;
 };
 
 // Raises the priority of every neighbour of j that is not numbered yet and
 // queues the inactive ones as preactive.
 void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, BucketQueue& queue) {
+  const int32_t* neighbours = graph.Neighbours.data();
   for (int64_t m = graph.RowStart[j]; m < graph.RowStart[j + 1]; ++m) {
-    const int32_t k = graph.Neighbours[m];
+    const int32_t k = neighbours[m];
     SloanVertex& state = work.sloanState[k];
-    if (state.status == kPostactive) continue;
-    if (state.status == kInactive) {
-      state.status = kPreactive;
-      state.priority += kSloanDegreeWeight;
+    const uint8_t status = state.status & kStateMask;
+    if (status == kPostactive) continue;
+    if (status == kInactive) {
+      state.status = (state.status & kNoted) | kPreactive;
+      state.priority += work.degreeWeight;
       queue.Insert(k);
     } else {
-      queue.Raise(k, kSloanDegreeWeight);
+      queue.Raise(k, work.degreeWeight);
     }
   }
 }
@@ -241,20 +307,30 @@ void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, Buck
 // Numbers vertex i next: its row's reach back enters the profile, and every
 // preactive neighbour becomes active.
 void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue& queue) {
+  const int32_t* neighbours = graph.Neighbours.data();
   const int32_t position = static_cast<int32_t>(work.sloan.size());
   SloanVertex& numbered = work.sloanState[i];
   if (numbered.firstNeighbourPosition >= 0) work.sloanProfile += position - numbered.firstNeighbourPosition;
-  numbered.status = kPostactive;
+  numbered.status = (numbered.status & kNoted) | kPostactive;
   work.sloan.push_back(i);
   for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
-    const int32_t j = graph.Neighbours[m];
+    const int32_t j = neighbours[m];
     SloanVertex& state = work.sloanState[j];
     if (state.firstNeighbourPosition < 0) state.firstNeighbourPosition = position;
-    if (state.status != kPreactive) continue;
-    state.status = kActive;
-    queue.Raise(j, kSloanDegreeWeight);
+    if ((state.status & kStateMask) != kPreactive) continue;
+    state.status = (state.status & kNoted) | kActive;
+    queue.Raise(j, work.degreeWeight);
     ActivateNeighbours(graph, j, work, queue);
   }
+}
+
+// Sloan's weight on the current degree for a component: above the largest
+// distance term, so that the current degree decides and the distance to the
+// far end breaks ties, as far as the queue's priority range allows.
+int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
+  const int64_t distanceTerms = int64_t{kSloanDistanceWeight} * eccentricity;
+  const int64_t affordable = (kSloanPriorityLimit - distanceTerms) / (highestDegree + 1);
+  return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
 // Sloan's profile-reducing ordering of one component, from pair.end towards
@@ -262,15 +338,16 @@ void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue&
 // vertex: W2 x distance to the far end - W1 x current degree.
 void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
   int32_t highestDegree = 0;
+  for (int32_t k = 0; k < pair.size; ++k) highestDegree = std::max(highestDegree, graph.Degree(work.queue[k]));
+  const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
+  work.degreeWeight = w1;
   for (int32_t k = 0; k < pair.size; ++k) {
     const int32_t v = work.queue[k];
-    highestDegree = std::max(highestDegree, graph.Degree(v));
-    work.sloanState[v].priority = kSloanDistanceWeight * work.distanceA[v] -
-                                  kSloanDegreeWeight * (graph.Degree(v) + 1);
+    work.sloanState[v] = {kSloanDistanceWeight * work.distanceA[v] - w1 * (graph.Degree(v) + 1), -1, kInactive};
   }
-  BucketQueue queue(work, -kSloanDegreeWeight * (highestDegree + 1),
-                    kSloanDistanceWeight * pair.eccentricity);
+  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * pair.eccentricity);
   work.sloan.clear();
+  work.sloan.reserve(static_cast<size_t>(pair.size));
   work.sloanProfile = 0;
   work.sloanState[pair.end].status = kPreactive;
   queue.Insert(pair.end);
@@ -281,6 +358,14 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
     NumberNext(graph, i, work, queue);
     queue.Settle();
   }
+}
+
+// Components on which reverse Cuthill-McKee is already best: at most three
+// vertices, or every vertex neighbouring every other (one element on its
+// own; its root of smallest degree then reaches all in one step), where
+// every order has the same profile.
+bool ReverseCuthillMcKeeIsBest(const PeripheralPair& pair) {
+  return pair.size <= 3 || pair.eccentricity <= 1;
 }
 
 // Vertices by increasing degree (counting sort), so that the first vertex
@@ -297,13 +382,15 @@ std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
 }
 
 // Orders the component of root and appends it to the order (node numbers).
+// Sloan's ordering is skipped on components where it cannot do better.
 void OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                     std::vector<int32_t>& order) {
   const PeripheralPair pair = FindPseudoPeripheralPair(graph, root, work);
-  if (ordering != Ordering::ReverseCuthillMcKee) SloanOrder(graph, pair, work);
+  const bool trySloan = ordering == Ordering::Sloan ||
+                        (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
+  if (trySloan) SloanOrder(graph, pair, work);
   const bool keepSloan = ordering == Ordering::Sloan ||
-                         (ordering == Ordering::Chosen &&
-                          work.sloanProfile < work.reverseCuthillMcKeeProfile);
+                         (trySloan && work.sloanProfile < work.reverseCuthillMcKeeProfile);
   if (keepSloan) {
     for (int32_t v : work.sloan) order.push_back(graph.NodeOfVertex[v]);
   } else {

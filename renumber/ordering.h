@@ -18,9 +18,14 @@ enum class Ordering {
   Sloan,
 };
 
-// Sloan's weights: W1 on the current degree, W2 on the distance to the end.
+// Sloan's weights: W2 on the distance to the end; W1 on the current degree,
+// set for each component just above the largest distance term (so that the
+// current degree decides and the distance breaks ties) but never below
+// kSloanDegreeWeight, and so that a component's priorities span at most
+// kSloanPriorityLimit values.
 constexpr int32_t kSloanDegreeWeight = 2;
 constexpr int32_t kSloanDistanceWeight = 1;
+constexpr int32_t kSloanPriorityLimit = 1 << 22;
 
 // The new order as node numbers: entry i-1 is the node at position i. Every
 // vertex of the graph appears once.
