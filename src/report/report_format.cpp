@@ -228,13 +228,6 @@ ReportLineFormat::ReportLineFormat(std::string_view editList) : text_(editList) 
     items_.clear();
     return;
   }
-  // Which groups hold a data item, and where reversion resumes.
-  for (size_t i = items_.size(); i-- > 0;) {
-    if (!IsDataItem(items_[i])) continue;
-    for (size_t j = i; j-- > 0;) {
-      if (items_[j].kind == ItemKind::kGroupOpen && static_cast<size_t>(items_[j].match) > i) items_[j].hasData = true;
-    }
-  }
   // Reversion resumes at the last group of the top level, or at the start.
   int32_t depth = 0;
   for (size_t i = 0; i < items_.size(); ++i) {

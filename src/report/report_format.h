@@ -98,7 +98,6 @@ class ReportLineFormat {
     int32_t w = 0;       // field width (A without width: -1); skip count; scale factor
     int32_t d = -1;      // decimals (F, E, G) or minimum digits (I); -1 when not given
     int32_t match = 0;   // group open: index of its close; close: index of its open
-    bool hasData = false;  // group open: the group holds a data item
     std::string text;      // literal
   };
 
