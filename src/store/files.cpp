@@ -181,8 +181,11 @@ void LocateProblem() {
   const auto& arguments = platform::HostArguments();
   std::string path;
   int32_t refusal = kMasterFileMissingMessage;
-  if (arguments.size() >= 3 && !BlankArgument(arguments[2])) {
+  if (arguments.size() >= 3) {
+    // An argument that is given but blank names no .MAS; X.BAT is read only
+    // when there is no argument at all.
     path = arguments[2];
+    if (BlankArgument(path)) StopLocating(kMasterFileMissingMessage);
   } else {
     refusal = kBatchFileMissingMessage;
     if (!platform::FileExists(kBatchFile)) StopLocating(kBatchFileMissingMessage);

@@ -80,6 +80,7 @@ TEST(ProblemPath, MissingOrUnusablePathsStopTheRun) {
       {{"tava-host", "0"}, longPath.c_str(), "NO PROBLEM PATH"},
       {{"tava-host", "0", longPath}, nullptr, "NO MAS FILE"},
       {{"tava-host", "0", "ABSENT"}, nullptr, "NO MAS FILE"},
+      {{"tava-host", "0", " "}, "P\r\n", "NO MAS FILE"},
   };
   for (const Case& c : cases) {
     FilesFixture f(c.arguments);
