@@ -199,6 +199,8 @@ void LocateProblem() {
   std::memcpy(gUnits.ProblemPath, path.data(), static_cast<size_t>(length));
   gUnits.ProblemPathLength = length;
   gUnits.ProblemNameStart = 1;
+  // The file name follows the last backslash or colon, or the last '/', the
+  // folder separator of this platform.
   for (int32_t i = length; i >= 1; --i) {
     const char c = gUnits.ProblemPath[i - 1];
     if (c == '\\' || c == ':' || c == '/') {
