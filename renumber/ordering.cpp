@@ -13,11 +13,12 @@ namespace {
 // be queued at the end of a numbering step.
 enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3, kStateMask = 3, kNoted = 4 };
 
-// Sloan's state of one vertex, kept together so that a visit touches one place.
+// Sloan's priority of one vertex and the reach back of its row; the states
+// are a byte array of their own, so that the test for numbered neighbours
+// touches as little memory as possible.
 struct SloanVertex {
   int32_t priority;
   int32_t firstNeighbourPosition;  // position of the first numbered neighbour, -1 = none yet
-  uint8_t status;
 };
 
 struct SloanLinks {
@@ -27,12 +28,13 @@ struct SloanLinks {
 // Work arrays over all vertices, reused by every component.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1), sloanState(n),
+      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1), sloanState(n), sloanStatus(n),
         taken(n, 0), sloanLinks(n) {}
   std::vector<int32_t> distanceA, distanceB;   // level of each vertex from a root
   std::vector<int32_t> queue;                  // the current component in breadth-first order
   std::vector<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   std::vector<SloanVertex> sloanState;
+  std::vector<uint8_t> sloanStatus;
   std::vector<uint8_t> taken;                  // vertex already placed in the order
   std::vector<int32_t> noted;                  // Sloan: vertices raised in this step
   std::vector<SloanLinks> sloanLinks;          // Sloan: place in the priority queue
@@ -202,10 +204,10 @@ class BucketQueue {
 
   void Settle() {
     for (int32_t v : work_.noted) {
-      SloanVertex& state = work_.sloanState[v];
-      state.status &= kStateMask;
-      if (state.status == kPostactive) continue;
-      const int32_t b = Bucket(state.priority);
+      uint8_t& status = work_.sloanStatus[v];
+      status &= kStateMask;
+      if (status == kPostactive) continue;
+      const int32_t b = Bucket(work_.sloanState[v].priority);
       const int32_t old = work_.sloanLinks[v].bucket;
       if (b == old) continue;
       if (old >= 0) Unlink(v);
@@ -237,7 +239,7 @@ class BucketQueue {
   int32_t Bucket(int32_t priority) const { return std::clamp(priority - lowest_, 0, highestBucket_); }
 
   void Note(int32_t v) {
-    uint8_t& status = work_.sloanState[v].status;
+    uint8_t& status = work_.sloanStatus[v];
     if (status & kNoted) return;
     status |= kNoted;
     work_.noted.push_back(v);
@@ -291,12 +293,11 @@ void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, Buck
   const int32_t* neighbours = graph.Neighbours.data();
   for (int64_t m = graph.RowStart[j]; m < graph.RowStart[j + 1]; ++m) {
     const int32_t k = neighbours[m];
-    SloanVertex& state = work.sloanState[k];
-    const uint8_t status = state.status & kStateMask;
-    if (status == kPostactive) continue;
+    uint8_t& status = work.sloanStatus[k];
+    if ((status & kStateMask) == kPostactive) continue;
     if (status == kInactive) {
-      state.status = (state.status & kNoted) | kPreactive;
-      state.priority += work.degreeWeight;
+      status = kPreactive;
+      work.sloanState[k].priority += work.degreeWeight;
       queue.Insert(k);
     } else {
       queue.Raise(k, work.degreeWeight);
@@ -311,14 +312,15 @@ void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue&
   const int32_t position = static_cast<int32_t>(work.sloan.size());
   SloanVertex& numbered = work.sloanState[i];
   if (numbered.firstNeighbourPosition >= 0) work.sloanProfile += position - numbered.firstNeighbourPosition;
-  numbered.status = (numbered.status & kNoted) | kPostactive;
+  work.sloanStatus[i] = (work.sloanStatus[i] & kNoted) | kPostactive;
   work.sloan.push_back(i);
   for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
     const int32_t j = neighbours[m];
     SloanVertex& state = work.sloanState[j];
     if (state.firstNeighbourPosition < 0) state.firstNeighbourPosition = position;
-    if ((state.status & kStateMask) != kPreactive) continue;
-    state.status = (state.status & kNoted) | kActive;
+    uint8_t& status = work.sloanStatus[j];
+    if ((status & kStateMask) != kPreactive) continue;
+    status = (status & kNoted) | kActive;
     queue.Raise(j, work.degreeWeight);
     ActivateNeighbours(graph, j, work, queue);
   }
@@ -343,18 +345,19 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
   work.degreeWeight = w1;
   for (int32_t k = 0; k < pair.size; ++k) {
     const int32_t v = work.queue[k];
-    work.sloanState[v] = {kSloanDistanceWeight * work.distanceA[v] - w1 * (graph.Degree(v) + 1), -1, kInactive};
+    work.sloanState[v] = {kSloanDistanceWeight * work.distanceA[v] - w1 * (graph.Degree(v) + 1), -1};
+    work.sloanStatus[v] = kInactive;
   }
   BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * pair.eccentricity);
   work.sloan.clear();
   work.sloan.reserve(static_cast<size_t>(pair.size));
   work.sloanProfile = 0;
-  work.sloanState[pair.end].status = kPreactive;
+  work.sloanStatus[pair.end] = kPreactive;
   queue.Insert(pair.end);
   queue.Settle();
   while (!queue.Empty()) {
     const int32_t i = queue.PopHighest();
-    if (work.sloanState[i].status == kPreactive) ActivateNeighbours(graph, i, work, queue);
+    if (work.sloanStatus[i] == kPreactive) ActivateNeighbours(graph, i, work, queue);
     NumberNext(graph, i, work, queue);
     queue.Settle();
   }
