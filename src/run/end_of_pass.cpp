@@ -21,8 +21,6 @@ constexpr int32_t kHtoStepEntryBytes = 8;
 constexpr int32_t kHtoTemperatureOffset = 8;
 
 constexpr int32_t kNodeTemperatureField = 9;
-constexpr int32_t kAdaptivePassState = 4;
-constexpr int32_t kRewriteHeader = 0;
 
 // Reads the node records of one step from byte offset first on and writes
 // their temperatures into .NOD. Stops at the end of the file.
@@ -63,10 +61,10 @@ void ImportThermalResults() {
 }
 
 void EndPreprocessingPass() {
-  if (gPass.AdaptiveState == kAdaptivePassState && gPass.AdaptivePass < gPass.AdaptivePassLimit)
+  if (gPass.AdaptiveState == kPAdaptivePassState && gPass.AdaptivePass < gPass.AdaptivePassLimit)
     DeleteFileIfExists(kAdaptiveMarkerFile);
   WriteMasInt(kPassEndMarker, 0);
-  CloseRunOptions(kRewriteHeader);
+  CloseRunOptions(kCloseRewritingHeader);
 }
 
 }  // namespace tava

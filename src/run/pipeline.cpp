@@ -25,12 +25,9 @@ namespace {
 
 constexpr int32_t kAdaptiveMethodP = 2;
 constexpr int32_t kAdaptiveStopSignal = -2;
-constexpr int32_t kAdaptivePassState = 4;
 constexpr int32_t kTemperatureImportCode = 5;
 constexpr int32_t kPartialModelOn = 1;
 constexpr int32_t kPartialModelReactionShift = 50;
-constexpr int32_t kRewriteHeader = 0;
-constexpr int32_t kKeepHeader = 1;
 constexpr int32_t kFirstTemperatureCurve = 101, kLastTemperatureCurve = 200, kTemperatureCurveList = 2;
 
 // The analysis kinds that queue codes select.
@@ -75,11 +72,11 @@ PassFlow ReadAdaptiveHeader() {
   gPass.HighestPOrder = ReadMasInt(kPOrderOption);
   if (ReadMasInt(kAdaptiveStopOption) == kAdaptiveStopSignal) {
     WriteMasInt(kPassRunningFlag, 0);
-    CloseRunOptions(kRewriteHeader);
+    CloseRunOptions(kCloseRewritingHeader);
     TerminateRun(0);
     return PassFlow::Stopped;
   }
-  if (gPass.HighestPOrder > gPass.PassPOrder) gPass.AdaptiveState = kAdaptivePassState;
+  if (gPass.HighestPOrder > gPass.PassPOrder) gPass.AdaptiveState = kPAdaptivePassState;
   return PassFlow::Continue;
 }
 
@@ -153,7 +150,7 @@ void ReadPassOptions(PassCounts& counts) {
 
 // ------------------------------------------------------------ shared steps
 bool AdaptivePassesUsedUp() {
-  return gPass.AdaptiveState == kAdaptivePassState && gPass.AdaptivePass >= gPass.AdaptivePassLimit;
+  return gPass.AdaptiveState == kPAdaptivePassState && gPass.AdaptivePass >= gPass.AdaptivePassLimit;
 }
 
 void ReadAdaptiveOptions(PassCounts& counts) {
@@ -190,7 +187,7 @@ void WriteHarmonicLoads(PassCounts& counts) {
   Array1<double>& loads = gWork.LoadVector;
   if (loads.size() < counts.EquationTotal) loads.Resize(counts.EquationTotal, "LoadVector");
   BuildHarmonicLoadVectors(counts.EquationTotal);
-  CloseStoreFile(kStoreITC, kKeepHeader);
+  CloseStoreFile(kStoreITC, kCloseKeepingHeader);
   if (loads.size() < counts.EquationTotal) loads.Resize(counts.EquationTotal, "LoadVector");
   std::fill_n(loads.data(), std::max<int32_t>(counts.EquationTotal, 0), 0.0);
   WriteRawBytes(gUnits.LdsUnit, loads.data(), 0, int64_t{8} * counts.EquationTotal);
@@ -209,10 +206,10 @@ bool RunLinearRoad(PassCounts& counts) {
   const bool spanLoads = ProblemFileFlag(kExistsBML);
   gPass.ElementLoadCount = gModel.HighestPressureElement + (spanLoads ? GetHighestRecordKey(kStoreBML) : 0);
   PrintInputEcho(counts.PrescribedEquationCount, counts.TemperatureCurveGate);
-  CloseStoreFile(kStoreMAT, kKeepHeader);
+  CloseStoreFile(kStoreMAT, kCloseKeepingHeader);
   BuildLoadCaseVectors(counts.PNodeDofCount, counts.POrder, counts.EquationTotal, counts.RestrainedEquationCount,
                        counts.LoadVectorCount);
-  if (spanLoads) CloseStoreFile(kStoreBML, kKeepHeader);
+  if (spanLoads) CloseStoreFile(kStoreBML, kCloseKeepingHeader);
   if (gStart.AsymmetricLoads != 0) WriteHarmonicLoads(counts);
   return true;
 }
@@ -290,7 +287,7 @@ bool RunNonlinearRoad(PassCounts& counts) {
   } else if (counts.ThermalCurveCount != 0) {
     BuildNodalTemperatures(counts);
   }
-  CloseStoreFile(kStoreITC, kKeepHeader);
+  CloseStoreFile(kStoreITC, kCloseKeepingHeader);
   WriteLoadHeaderFile(kind, counts);
   return true;
 }
@@ -321,10 +318,10 @@ void RunDynamicResponseRoad(PassCounts& counts) {
   }
   // The pass flag stays 1 and neither the elapsed time nor the equation
   // count is stored; every file is still closed so that nothing is lost.
-  CloseStoreFile(kStoreDYN, kRewriteHeader);
+  CloseStoreFile(kStoreDYN, kCloseRewritingHeader);
   CloseUnit(gUnits.ReportUnit);
   CloseLoadVectorFiles();
-  CloseRunOptions(kRewriteHeader);
+  CloseRunOptions(kCloseRewritingHeader);
   CloseAllStoreFiles();
 }
 
@@ -337,7 +334,7 @@ void EndPass(PassCounts& counts, bool numbered) {
   GetElapsedTime(hours, minutes, seconds, total);
   WriteMasInt(kElapsedSeconds, total);
   if (numbered) WriteMasInt(kReportedEquationCount, counts.EquationTotal);
-  CloseRunOptions(kRewriteHeader);
+  CloseRunOptions(kCloseRewritingHeader);
   CloseUnit(0);
 }
 
@@ -349,7 +346,7 @@ void RunPipeline() {
   if (ReadAdaptiveHeader() == PassFlow::Stopped) return;
   counts.POrder = ReadMasInt(kPOrderOption);
   WriteMasInt(kPassRunningFlag, 1);
-  CloseRunOptions(kRewriteHeader);
+  CloseRunOptions(kCloseRewritingHeader);
 
   if (ScanAnalysisQueue() == PassFlow::ToEnd) {
     EndPass(counts, false);

@@ -204,7 +204,7 @@ inline void WriteMasInts(MasIntRange r, int32_t n, const int32_t* values) {
 }
 
 // Closes .MAS; mode 0 rewrites its header (the next access reopens it).
-inline void CloseRunOptions(int32_t mode = 0) { CloseStoreFile(kStoreMAS, mode); }
+inline void CloseRunOptions(int32_t mode = kCloseRewritingHeader) { CloseStoreFile(kStoreMAS, mode); }
 
 }  // namespace tava
 

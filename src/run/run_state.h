@@ -161,6 +161,9 @@ struct NumberingArrays {
 };
 
 // ------------------------------------------------------------- pipeline
+// The AdaptiveState of a p-adaptive pass.
+inline constexpr int32_t kPAdaptivePassState = 4;
+
 struct PipelineState {
   int32_t AdaptivePass = 0, AdaptiveState = 0, PassPOrder = 0, HighestPOrder = 0;
   int32_t AdaptivePassLimit = 0;

@@ -555,7 +555,7 @@ void CloseStoreFile(int32_t store, int32_t mode) {
 }
 
 void CloseAllStoreFiles() {
-  for (int32_t k = 1; k <= StoreFileCount; ++k) CloseStoreFile(k, 1);
+  for (int32_t k = 1; k <= StoreFileCount; ++k) CloseStoreFile(k, kCloseKeepingHeader);
 }
 
 void WriteRawRecord(int32_t slot, int32_t q, const void* buffer, int32_t length) {

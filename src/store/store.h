@@ -28,7 +28,9 @@ void WriteStoreInt(int32_t store, int32_t key, int32_t field, int32_t value);
 void WriteStoreReal(int32_t store, int32_t key, int32_t field, float value);
 void WriteStoreFields(int32_t store, int32_t key, int32_t first, int32_t n, const int32_t* values);
 int32_t GetHighestRecordKey(int32_t store);
-// mode 1 closes without rewriting the header; any other mode rewrites it.
+// The modes of CloseStoreFile: 1 closes without rewriting the header, any
+// other mode rewrites it.
+enum StoreCloseMode : int32_t { kCloseRewritingHeader = 0, kCloseKeepingHeader = 1 };
 void CloseStoreFile(int32_t store, int32_t mode);
 void CloseAllStoreFiles();
 // Writes record q (of length bytes) at byte (q - 1) x length of a raw slot.
