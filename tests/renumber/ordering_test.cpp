@@ -149,14 +149,19 @@ TEST(Ordering, ChosenNeverWorseThanReverseCuthillMcKee) {
   }
 }
 
-TEST(Ordering, SloanReducesTheProfileOfASolidBelowReverseCuthillMcKee) {
-  TestModel model;
-  FillModel(model, 1000, Shuffled(renumber_test::BrickBlock(10), 1000, 29));
-  const seqnx::NodeGraph graph = GraphOf(model);
-  const int64_t rcm =
-      seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::ReverseCuthillMcKee));
-  const int64_t sloan = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Sloan));
-  EXPECT_LT(sloan, rcm * 9 / 10) << "Sloan " << sloan << ", reverse Cuthill-McKee " << rcm;
+TEST(Ordering, SloanReducesTheProfileOfSolidsBelowReverseCuthillMcKee) {
+  const MeshCase solids[] = {{"brick block 10 x 10 x 10", 1000, renumber_test::BrickBlock(10)},
+                             {"tetrahedral cube 20 x 20 x 20", 20 * 20 * 20, renumber_test::TetraCube(20)}};
+  for (const auto& solid : solids) {
+    SCOPED_TRACE(solid.name);
+    TestModel model;
+    FillModel(model, solid.nodes, Shuffled(solid.elements, solid.nodes, 29));
+    const seqnx::NodeGraph graph = GraphOf(model);
+    const int64_t rcm =
+        seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::ReverseCuthillMcKee));
+    const int64_t sloan = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Sloan));
+    EXPECT_LT(sloan, rcm * 85 / 100) << "Sloan " << sloan << ", reverse Cuthill-McKee " << rcm;
+  }
 }
 
 }  // namespace

@@ -85,6 +85,30 @@ inline ElementList BrickBlock(int32_t n) {
   return elements;
 }
 
+// Four-node tetrahedra of an n x n x n node cube: each cell split into a
+// middle tetrahedron and four corner ones, mirrored from cell to cell.
+inline ElementList TetraCube(int32_t n) {
+  ElementList elements;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    for (int32_t j = 0; j + 1 < n; ++j) {
+      for (int32_t i = 0; i + 1 < n; ++i) {
+        int32_t c[8];  // corner b has offsets (b & 1, b >> 1 & 1, b >> 2 & 1)
+        for (int32_t b = 0; b < 8; ++b) c[b] = ((k + (b >> 2 & 1)) * n + j + (b >> 1 & 1)) * n + i + (b & 1) + 1;
+        if ((i + j + k) % 2 == 0) {
+          elements.insert(elements.end(), {{c[0], c[1], c[2], c[4]}, {c[3], c[1], c[2], c[7]},
+                                           {c[5], c[1], c[4], c[7]}, {c[6], c[2], c[4], c[7]},
+                                           {c[1], c[2], c[4], c[7]}});
+        } else {
+          elements.insert(elements.end(), {{c[1], c[0], c[3], c[5]}, {c[2], c[0], c[3], c[6]},
+                                           {c[4], c[0], c[5], c[6]}, {c[7], c[3], c[5], c[6]},
+                                           {c[0], c[3], c[5], c[6]}});
+        }
+      }
+    }
+  }
+  return elements;
+}
+
 // The same elements with node numbers 1 .. highestNode permuted at random,
 // and the elements themselves in a random order too when asked.
 inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, uint32_t seed,
