@@ -4,6 +4,7 @@
 #include "node_graph.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace seqnx {
 namespace {
@@ -76,68 +77,98 @@ class ElementLists {
 // The element lists over vertex numbers: the coupled present nodes of
 // element e are vertices[start[e-1] .. start[e]-1]. Vertices are numbered in
 // the order the elements first name their nodes, so that nodes close in the
-// mesh are close in memory; nodes in no element come last.
+// mesh are close in memory; nodes in no element come last. The block's
+// element starts are 32-bit, so every index into these lists is too.
 struct ElementVertices {
-  std::vector<int64_t> start;
+  std::vector<int32_t> start;
   std::vector<int32_t> vertices;
 };
+
+constexpr int64_t kMostEntries = INT32_MAX;
 
 ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph) {
   ElementVertices result;
   graph.VertexOfNode.assign(static_cast<size_t>(graph.HighestNode) + 1, -1);
-  result.start.assign(static_cast<size_t>(lists.HighestElement()) + 1, 0);
-  result.vertices.reserve(static_cast<size_t>(lists.EntryCount()));
+  graph.NodeOfVertex.resize(static_cast<size_t>(graph.HighestNode));
+  result.start.resize(static_cast<size_t>(lists.HighestElement()) + 1);
+  result.vertices.resize(static_cast<size_t>(lists.EntryCount()));
+  int32_t* vertexOfNode = graph.VertexOfNode.data();
+  int32_t* nodeOfVertex = graph.NodeOfVertex.data();
+  int32_t* vertices = result.vertices.data();
+  int32_t count = 0, filled = 0;
   int64_t first = 0, last = 0;
+  result.start[0] = 0;
   for (int32_t e = 1; e <= lists.HighestElement(); ++e) {
     lists.Range(e, first, last);
+    // Ranges of a block whose starts are out of order may overlap, so that
+    // the entries named exceed the list; the list then grows, within 32 bits.
+    if (last - first > kMostEntries - filled) last = first;
+    if (filled + (last - first) > static_cast<int64_t>(result.vertices.size())) {
+      result.vertices.resize(std::max<size_t>(2 * result.vertices.size(), static_cast<size_t>(filled + (last - first))));
+      vertices = result.vertices.data();
+    }
     for (int64_t k = first; k < last; ++k) {
       const int32_t node = lists.Node(k);
       if (node < 1 || node > graph.HighestNode || exists[node - 1] != 1) continue;
-      int32_t& vertex = graph.VertexOfNode[node];
+      int32_t& vertex = vertexOfNode[node];
       if (vertex < 0) {
-        vertex = graph.VertexCount++;
-        graph.NodeOfVertex.push_back(node);
+        vertex = count;
+        nodeOfVertex[count++] = node;
       }
-      result.vertices.push_back(vertex);
+      vertices[filled++] = vertex;
     }
-    result.start[e] = static_cast<int64_t>(result.vertices.size());
+    result.start[e] = filled;
   }
+  result.vertices.resize(static_cast<size_t>(filled));
   for (int32_t node = 1; node <= graph.HighestNode; ++node) {
-    if (exists[node - 1] != 1 || graph.VertexOfNode[node] >= 0) continue;
-    graph.VertexOfNode[node] = graph.VertexCount++;
-    graph.NodeOfVertex.push_back(node);
+    if (exists[node - 1] != 1 || vertexOfNode[node] >= 0) continue;
+    vertexOfNode[node] = count;
+    nodeOfVertex[count++] = node;
   }
+  graph.NodeOfVertex.resize(static_cast<size_t>(count));
+  graph.VertexCount = count;
   return result;
 }
 
-// Vertex-to-element lists in compressed rows: the elements of vertex v are
-// elements[start[v] .. start[v+1]-1] (an element twice when it lists the
-// node twice; the marker of LinkVertices takes it once).
+// Vertex-to-element lists in compressed rows, by counting sort: the elements
+// of vertex v are elements[start[v] .. start[v+1]-1] (an element twice when
+// it lists the node twice; the marker of LinkVertices takes it once).
 void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount,
-                            std::vector<int64_t>& start, std::vector<int32_t>& elements) {
+                            std::vector<int32_t>& start, std::vector<int32_t>& elements) {
   start.assign(static_cast<size_t>(vertexCount) + 1, 0);
-  for (int32_t v : lists.vertices) ++start[v + 1];
-  for (int32_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
+  int32_t* rows = start.data();
+  for (int32_t v : lists.vertices) ++rows[v + 1];
+  for (int32_t v = 0; v < vertexCount; ++v) rows[v + 1] += rows[v];
   elements.resize(lists.vertices.size());
-  std::vector<int64_t> fill(start.begin(), start.end() - 1);
+  // Filling moves each row's start up to the next row's; shifted back after.
   const int32_t elementCount = static_cast<int32_t>(lists.start.size()) - 1;
+  const int32_t* vertices = lists.vertices.data();
   for (int32_t e = 0; e < elementCount; ++e) {
-    for (int64_t k = lists.start[e]; k < lists.start[e + 1]; ++k) elements[fill[lists.vertices[k]]++] = e;
+    for (int32_t k = lists.start[e]; k < lists.start[e + 1]; ++k) elements[rows[vertices[k]]++] = e;
   }
+  for (int32_t v = vertexCount; v > 0; --v) rows[v] = rows[v - 1];
+  rows[0] = 0;
 }
 
-void LinkVertices(const ElementVertices& lists, const std::vector<int64_t>& start,
+// The rows of the graph: for each vertex the vertices of its elements, each
+// taken once through a marker that holds the vertex whose row is being built.
+void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start,
                   const std::vector<int32_t>& elements, NodeGraph& graph) {
   std::vector<int32_t> marker(static_cast<size_t>(graph.VertexCount), -1);
-  graph.RowStart.assign(static_cast<size_t>(graph.VertexCount) + 1, 0);
+  graph.RowStart.resize(static_cast<size_t>(graph.VertexCount) + 1);
+  graph.Neighbours.reserve(2 * lists.vertices.size() + 16);
+  const int32_t* elementStart = lists.start.data();
+  const int32_t* vertices = lists.vertices.data();
+  int32_t* mark = marker.data();
+  graph.RowStart[0] = 0;
   for (int32_t v = 0; v < graph.VertexCount; ++v) {
-    marker[v] = v;
-    for (int64_t i = start[v]; i < start[v + 1]; ++i) {
+    mark[v] = v;
+    for (int32_t i = start[v]; i < start[v + 1]; ++i) {
       const int32_t e = elements[i];
-      for (int64_t k = lists.start[e]; k < lists.start[e + 1]; ++k) {
-        const int32_t w = lists.vertices[k];
-        if (marker[w] == v) continue;
-        marker[w] = v;
+      for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
+        const int32_t w = vertices[k];
+        if (mark[w] == v) continue;
+        mark[w] = v;
         graph.Neighbours.push_back(w);
       }
     }
@@ -159,7 +190,7 @@ bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph) {
     return false;
   }
   const ElementVertices elementVertices = NumberVertices(exists, lists, graph);
-  std::vector<int64_t> start;
+  std::vector<int32_t> start;
   std::vector<int32_t> elements;
   ListElementsOfVertices(elementVertices, graph.VertexCount, start, elements);
   LinkVertices(elementVertices, start, elements, graph);
