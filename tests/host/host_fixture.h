@@ -1,22 +1,21 @@
 // Test fixtures of the host-bridge tests: a recording host (window, device
-// context and thread that log every call), a catalogue built from a table of
-// texts, a clock that tests move, a temporary working folder, and a file layer
-// that fails the writes of chosen files.
+// context and thread that log every call) over the shared catalogue and
+// scroll-back, a table of texts, a clock that tests move, a temporary working
+// folder, and a file layer that fails the writes of chosen files.
 #ifndef TAVA_TESTS_HOST_HOST_FIXTURE_H
 #define TAVA_TESTS_HOST_HOST_FIXTURE_H
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "support/problem_folder.h"
+#include "support/test_host.h"
 #include "tava/abi.h"
 
 namespace hostfixture {
@@ -84,19 +83,22 @@ struct RecordingHost {
   RunArguments arguments{};
   HostContext context{};
   std::vector<int16_t> textColours, backColours, cellX;
-  std::vector<char> cells, scrollBack;
-  std::vector<int32_t> scrollLengths, starts, ends;
-  std::string catalogue;
+  std::vector<char> cells;
+  testsupport::ScrollBackBuffers scroll;
+  std::vector<int32_t>& scrollLengths = scroll.lengths;
+  testsupport::Catalogue texts;
+  std::vector<int32_t>& starts = texts.starts;
+  std::vector<int32_t>& ends = texts.ends;
 
-  explicit RecordingHost(int32_t rows = 6, int32_t columns = 40, const std::map<int32_t, std::string>& texts = kTexts) {
+  // A scroll-back of rows + 1 lines of a message buffer each.
+  explicit RecordingHost(int32_t rows = 6, int32_t columns = 40, const std::map<int32_t, std::string>& catalogue = kTexts)
+      : scroll(static_cast<size_t>(rows + 1) * tava::kMessageBufferSize + 1, static_cast<size_t>(rows + 1)) {
     const size_t n = static_cast<size_t>(rows) * columns;
     textColours.assign(n, 0);
     backColours.assign(n, 0);
     cellX.assign(n + 1, 0);
     cells.assign(n, ' ');
-    scrollBack.assign(static_cast<size_t>(rows + 1) * tava::kMessageBufferSize + 1, '\0');
-    scrollLengths.assign(static_cast<size_t>(rows + 1), 0);
-    SetTexts(texts);
+    SetTexts(catalogue);
     HostContext& c = context;
     c.Window = &window;
     c.HostThreadHandle = &thread;
@@ -118,8 +120,7 @@ struct RecordingHost {
     c.CurrentTextColour = -1;
     c.CurrentBackColour = -1;
     std::snprintf(c.Caption, sizeof(c.Caption), "CAP");
-    c.ScrollBackText = scrollBack.data();
-    c.ScrollBackLengths = scrollLengths.data();
+    scroll.Install(c);
     tava::platform::SetClockForTests(FakeWallSeconds, FakeLocalNow);
     tava::EnterModule(&context, &arguments);
     gEvents.clear();
@@ -129,23 +130,13 @@ struct RecordingHost {
     tava::SavedRunArguments = nullptr;
     tava::platform::SetClockForTests(nullptr, nullptr);
   }
-  void SetTexts(const std::map<int32_t, std::string>& texts) {
-    catalogue.clear();
-    starts.assign(3000, 0);
-    ends.assign(3000, 0);
-    for (const auto& [n, text] : texts) {
-      starts[static_cast<size_t>(n - 1)] = static_cast<int32_t>(catalogue.size());
-      catalogue += text;
-      ends[static_cast<size_t>(n - 1)] = static_cast<int32_t>(catalogue.size());
-    }
-    context.MessageStart = starts.data();
-    context.MessageEnd = ends.data();
-    context.MessageText = catalogue.data();
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
+  void SetTexts(const std::map<int32_t, std::string>& catalogue) {
+    texts.SetTexts(catalogue);
+    texts.Install(context);
   }
-  void SetStem(const std::string& stem) {
-    std::snprintf(context.PathStem, sizeof(context.PathStem), "%s", stem.c_str());
-    context.PathStemLength = static_cast<int32_t>(stem.size());
-  }
+  void SetStem(const std::string& stem) { testsupport::SetPathStem(context, stem); }
   std::string Row(int32_t row) const {
     return std::string(cells.data() + static_cast<size_t>(row - 1) * context.Columns,
                        static_cast<size_t>(context.Columns));
@@ -155,28 +146,16 @@ struct RecordingHost {
 
 // --------------------------------------------------------- temp folders
 // A fresh folder that is the working directory while the object lives.
-struct TempFolder {
-  std::filesystem::path path, previous;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tava-host-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(path);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(previous);
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
+struct TempFolder : testsupport::WorkingFolder {
+  TempFolder() : WorkingFolder("host") {}
 };
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  testsupport::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // ------------------------------------------------- failing file layer

@@ -1,22 +1,12 @@
 // The shared pieces of the model-loading tests (see loading_fixture.h).
 #include "loading/loading_fixture.h"
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <new>
 
-#include "host/host.h"
 #include "run/run_state.h"
 
 namespace loading_test {
 namespace {
-
-int32_t PrintingBox(HostWindow*, const char* text, const char*, uint32_t) {
-  std::fprintf(stderr, "box: %s\n", text);
-  return kIdOk;
-}
-const HostWindowOps kWindowOps = {PrintingBox, nullptr, nullptr, nullptr};
 
 template <class T>
 std::vector<T> Copy(const tava::Array1<T>& a) {
@@ -29,48 +19,11 @@ std::vector<T> Copy(const tava::Array2<T>& a) {
 
 }  // namespace
 
-TestHost::TestHost() : storage_(sizeof(HostContext), 0) {
-  context_ = new (storage_.data()) HostContext;
-  std::memset(static_cast<void*>(context_), 0, sizeof(HostContext));
-  window_.ops = &kWindowOps;
-  context_->Window = &window_;
-  context_->Rows = 24;
-  context_->Columns = 80;
-  std::strcpy(context_->Caption, "loading test");
-  // A stop writes its run log beside the problem: keep it in a scratch folder.
+TestHost::TestHost() : PrintingHost("loading test") {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / "tava-loading-tests";
   std::filesystem::create_directories(folder);
-  const std::string stem = (folder / "RUN").string();
-  std::strncpy(context_->PathStem, stem.c_str(), sizeof(context_->PathStem) - 1);
-  context_->PathStemLength = static_cast<int32_t>(std::strlen(context_->PathStem));
-  // Catalogue: text n is "message n" for the numbers the module may show.
-  start_.assign(3000, 0);
-  end_.assign(3000, 0);
-  for (int n = 1; n <= 3000; ++n) {
-    start_[n - 1] = static_cast<int32_t>(text_.size());
-    text_ += "message " + std::to_string(n);
-    end_[n - 1] = static_cast<int32_t>(text_.size());
-  }
-  context_->MessageStart = start_.data();
-  context_->MessageEnd = end_.data();
-  context_->MessageText = text_.data();
-  scroll_text_.assign(64 * 1024, 0);
-  scroll_lengths_.assign(64, 0);
-  context_->ScrollBackText = scroll_text_.data();
-  context_->ScrollBackLengths = scroll_lengths_.data();
-}
-
-void TestHost::Install() { tava::SavedHostContext = context_; }
-
-std::vector<std::string> TestHost::ScrollBack() const {
-  std::vector<std::string> lines;
-  const char* p = context_->ScrollBackText;
-  for (int32_t i = 0; i < context_->ScrollBackCount; ++i) {
-    lines.emplace_back(p, static_cast<size_t>(context_->ScrollBackLengths[i]));
-    p += context_->ScrollBackLengths[i] + 1;
-  }
-  return lines;
+  testsupport::SetPathStem(Context(), (folder / "RUN").string());
 }
 
 void FillHandModel() {

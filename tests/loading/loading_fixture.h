@@ -9,27 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "support/test_host.h"
 #include "tava/abi.h"
 
 namespace loading_test {
 
-// A host with a window, a message catalogue and a scroll-back.
-class TestHost {
+// A host with a window, a message catalogue and a scroll-back, whose problem
+// stem lies in a scratch folder (a stop writes its run log beside it).
+class TestHost : public testsupport::PrintingHost {
  public:
   TestHost();
-  HostContext& Context() { return *context_; }
   // The scroll-back lines written so far.
-  std::vector<std::string> ScrollBack() const;
-  void Install();  // makes it the saved host context of the module
-
- private:
-  std::vector<uint8_t> storage_;
-  HostContext* context_;
-  HostWindow window_;
-  std::vector<int32_t> start_, end_;
-  std::string text_;
-  std::vector<char> scroll_text_;
-  std::vector<int32_t> scroll_lengths_;
+  std::vector<std::string> ScrollBack() const { return testsupport::ScrollBackLines(Context()); }
 };
 
 // Fills the run state's model as a file pass leaves it: nodes 1, 2, 4, 5, 6

@@ -1,49 +1,37 @@
 // Scratch folders, passes run in child processes (with a host context of
 // the batch kind and a scroll-back), probes of the pieces a pass needs, and
 // the file readers of the pipeline tests. Test code: calls the module's
-// entry routines, the platform's test setters and the test kit.
+// entry routines, the platform's test setters, the test kit and the shared
+// test support.
 #include "pipeline/pass_runner.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "host/host.h"
 #include "platform/platform.h"
 #include "dof/dof.h"
 #include "run/run.h"
 #include "store/store.h"
+#include "support/problem_folder.h"
+#include "support/test_host.h"
 #include "testkit/meshes.h"
 #include "testkit/store_file.h"
 
 namespace pipetest {
 
-std::string MakeScratchDir(const std::string& name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("tava-" + name + "-XXXXXX")).string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return {};
-  return buffer.data();
-}
+std::string MakeScratchDir(const std::string& name) { return testsupport::MakeScratchDir(name); }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> ReadAll(const std::string& path) { return testsupport::ReadFileBytes(path); }
 
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) { testsupport::WriteFileBytes(path, bytes); }
 
 std::vector<int32_t> Words(const std::vector<uint8_t>& bytes) {
   std::vector<int32_t> words(bytes.size() / 4);
@@ -79,23 +67,18 @@ namespace {
 [[noreturn]] void RunPassesHere(const std::string& stem, const std::string& cwd, int passes,
                                 const std::function<void(int)>& beforePass) {
   if (chdir(cwd.c_str()) != 0) _exit(90);
-  static const std::vector<std::string> arguments = {"tava-host", "0", stem};
-  tava::platform::SetHostArgumentsForTests(&arguments);
+  testsupport::SetHostArguments("0", stem);
   for (int pass = 0; pass < passes; ++pass) {
     if (beforePass) beforePass(pass + 1);
     static HostContext context;
     std::memset(&context, 0, sizeof context);
     context.Batch = 1;
     // A scroll-back of 25 rows, as the host keeps it; the run log copies it.
-    static char scrollBack[1 << 16];
-    static int32_t scrollBackLengths[64];
+    static testsupport::ScrollBackBuffers scrollBack(1 << 16, 64);
     context.Rows = 25;
     context.Columns = 80;
-    context.ScrollBackText = scrollBack;
-    context.ScrollBackLengths = scrollBackLengths;
-    const size_t stemLength = std::min(stem.size(), sizeof context.PathStem - 5);
-    std::memcpy(context.PathStem, stem.data(), stemLength);
-    context.PathStemLength = static_cast<int32_t>(stemLength);
+    scrollBack.Install(context);
+    testsupport::SetPathStem(context, stem);
     context.StartTime = static_cast<int64_t>(std::time(nullptr));
     static RunArguments runArguments;
     std::memset(&runArguments, 0, sizeof runArguments);
@@ -133,42 +116,45 @@ testkit::ModelBuilder SmallPlate(int32_t kind) {
   return b;
 }
 
-bool WholePassRuns() {
-  static int known = -1;
+namespace {
+
+// Runs probe(dir, stem) once per process on a problem stem PROBE in a fresh
+// scratch folder, which goes afterwards; later calls give the first answer.
+bool ProbeOnce(int& known, const std::function<bool(const std::string&, const std::string&)>& probe) {
   if (known < 0) {
     const std::string dir = MakeScratchDir("probe");
-    const std::string stem = dir + "/PROBE";
-    testkit::ModelBuilder b = SmallPlate(0);
-    b.SetMasInt(19, 5, 1);
-    b.SetMasInt(3, 73, 7);
-    known = !dir.empty() && b.Write(stem) && RunPassesInChild(stem, dir) == 0 &&
-            FileExists(stem + ".OUT") && MasField(stem, 19, 5) == 0 && MasField(stem, 3, 73) == 0;
+    known = !dir.empty() && probe(dir, dir + "/PROBE");
     std::filesystem::remove_all(dir);
   }
   return known == 1;
+}
+
+}  // namespace
+
+bool WholePassRuns() {
+  static int known = -1;
+  return ProbeOnce(known, [](const std::string& dir, const std::string& stem) {
+    testkit::ModelBuilder b = SmallPlate(0);
+    b.SetMasInt(19, 5, 1);
+    b.SetMasInt(3, 73, 7);
+    return b.Write(stem) && RunPassesInChild(stem, dir) == 0 && FileExists(stem + ".OUT") &&
+           MasField(stem, 19, 5) == 0 && MasField(stem, 3, 73) == 0;
+  });
 }
 
 bool EquationsNumbered() {
   static int known = -1;
-  if (known < 0) {
-    const std::string dir = MakeScratchDir("probe");
-    const std::string stem = dir + "/PROBE";
+  return ProbeOnce(known, [](const std::string& dir, const std::string& stem) {
+    if (!SmallPlate(0).Write(stem) || RunPassesInChild(stem, dir) != 0) return false;
     bool ok = false;
-    known = 0;
-    if (SmallPlate(0).Write(stem) && RunPassesInChild(stem, dir) == 0) {
-      const auto records = ReadFramedRecords(stem + ".IDA", ok);
-      known = ok && !records.empty() && Words(records[0]).size() > 2 && Words(records[0])[2] == 6;
-    }
-    std::filesystem::remove_all(dir);
-  }
-  return known == 1;
+    const auto records = ReadFramedRecords(stem + ".IDA", ok);
+    return ok && !records.empty() && Words(records[0]).size() > 2 && Words(records[0])[2] == 6;
+  });
 }
 
 bool AdaptiveOptionsRead() {
   static int known = -1;
-  if (known < 0) {
-    const std::string dir = MakeScratchDir("probe");
-    const std::string stem = dir + "/PROBE";
+  return ProbeOnce(known, [](const std::string&, const std::string& stem) {
     testkit::ModelBuilder b = SmallPlate(0);
     b.SetMasInt(20, 2, 3);
     b.SetMasInt(4, 31, 1);
@@ -187,10 +173,8 @@ bool AdaptiveOptionsRead() {
       _exit(tava::gPass.AdaptivePassLimit == 3 && tava::gPass.AdaptivePass == 1 ? 0 : 1);
     }
     int status = 1;
-    known = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::filesystem::remove_all(dir);
-  }
-  return known == 1;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  });
 }
 
 std::vector<uint8_t> HtoFile(int32_t length, int32_t last, const std::vector<int32_t>& first,

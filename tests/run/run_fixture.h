@@ -5,30 +5,18 @@
 #ifndef TAVA_TESTS_RUN_RUN_FIXTURE_H
 #define TAVA_TESTS_RUN_RUN_FIXTURE_H
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "tava/abi.h"
+#include "support/test_host.h"
 #include "testkit/model_builder.h"
 
 namespace run_test {
 
-class TestHost {
+// The shared printing host, installed as the module's saved context while
+// it lives.
+class TestHost : public testsupport::PrintingHost {
  public:
-  TestHost();
-  TestHost(const TestHost&) = delete;
-  TestHost& operator=(const TestHost&) = delete;
-  ~TestHost();
-  HostContext& Context() { return context_; }
-
- private:
-  HostContext context_{};
-  HostWindow window_{};
-  std::vector<int32_t> start_, end_;
-  std::string text_;
-  std::vector<char> scroll_text_;
-  std::vector<int32_t> scroll_lengths_;
+  TestHost() : PrintingHost("run test") { Install(); }
 };
 
 // A fresh folder per test process; Stem(name) is a problem path in it.

@@ -1,0 +1,75 @@
+// The folders and problem files shared by the test programs (see
+// problem_folder.h).
+#include "support/problem_folder.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/platform.h"
+
+namespace testsupport {
+namespace {
+
+// The folder of this process's problems, removed when the process ends.
+struct ProcessFolder {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tava_run_" + std::to_string(::getpid()));
+  ~ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::vector<std::string> gArguments;
+
+}  // namespace
+
+std::string ProcessStem(const std::string& name) {
+  static ProcessFolder folder;
+  std::filesystem::create_directories(folder.path);
+  return (folder.path / name).string();
+}
+
+std::string MakeScratchDir(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / ("tava-" + name + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+WorkingFolder::WorkingFolder(const std::string& name)
+    : path(MakeScratchDir(name)), previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::filesystem::current_path(previous);
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void SetHostArguments(const std::string& mode, const std::string& stem) {
+  gArguments = {"tava-host", mode, stem};
+  tava::platform::SetHostArgumentsForTests(&gArguments);
+}
+
+bool WriteProblem(const testkit::ModelBuilder& builder, const std::string& stem) {
+  const bool written = builder.Write(stem);
+  if (!written) std::fprintf(stderr, "cannot write problem %s\n", stem.c_str());
+  SetHostArguments("", stem);
+  return written;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,47 @@
+// Folders and problem files shared by the test programs: a folder per test
+// process, fresh scratch folders, whole-file bytes, a test-kit problem written
+// and named on the host's command line. Test code: calls the platform's
+// command-line setter and the test kit's model builder.
+#ifndef TAVA_TESTS_SUPPORT_PROBLEM_FOLDER_H
+#define TAVA_TESTS_SUPPORT_PROBLEM_FOLDER_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/model_builder.h"
+
+namespace testsupport {
+
+// Stem(name) is a path in a folder of this process (tava_run_<pid> under the
+// system's temporary folder), made on first use and removed at exit.
+std::string ProcessStem(const std::string& name);
+
+// A new empty folder tava-<name>-XXXXXX under the system's temporary folder;
+// empty when none can be made.
+std::string MakeScratchDir(const std::string& name);
+
+// A scratch folder that is the working directory while the object lives.
+struct WorkingFolder {
+  std::filesystem::path path, previous;
+  explicit WorkingFolder(const std::string& name);
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder();
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Makes the host's command line "tava-host <mode> <stem>".
+void SetHostArguments(const std::string& mode, const std::string& stem);
+
+// Writes the builder's problem under stem (saying so on stderr when it
+// cannot) and names it on the host's command line with a blank mode.
+bool WriteProblem(const testkit::ModelBuilder& builder, const std::string& stem);
+
+}  // namespace testsupport
+
+#endif  // TAVA_TESTS_SUPPORT_PROBLEM_FOLDER_H
