@@ -13,15 +13,12 @@ namespace {
 // be queued at the end of a numbering step.
 enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3, kStateMask = 3, kNoted = 4 };
 
-// Sloan's priority of one vertex and the reach back of its row; the states
-// are a byte array of their own, so that the test for numbered neighbours
-// touches as little memory as possible.
+// Sloan's priority of one vertex and its place in the priority queue, packed
+// in 16 bytes so that moving it to another list touches one record; the
+// states and the reach back of the rows are arrays of their own, so that the
+// test for numbered neighbours touches as little memory as possible.
 struct SloanVertex {
   int32_t priority;
-  int32_t firstNeighbourPosition;  // position of the first numbered neighbour, -1 = none yet
-};
-
-struct SloanLinks {
   int32_t bucket, previous, next;
 };
 
@@ -29,18 +26,20 @@ struct SloanLinks {
 struct Workspace {
   explicit Workspace(int32_t n)
       : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1), sloanState(n), sloanStatus(n),
-        taken(n, 0), sloanLinks(n) {}
+        firstNeighbourPosition(n), taken(n, 0) {}
   std::vector<int32_t> distanceA, distanceB;   // level of each vertex from a root
   std::vector<int32_t> queue;                  // the current component in breadth-first order
   std::vector<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   std::vector<SloanVertex> sloanState;
   std::vector<uint8_t> sloanStatus;
+  std::vector<int32_t> firstNeighbourPosition;  // Sloan: of the first numbered neighbour, -1 = none yet
   std::vector<uint8_t> taken;                  // vertex already placed in the order
   std::vector<int32_t> noted;                  // Sloan: vertices raised in this step
-  std::vector<SloanLinks> sloanLinks;          // Sloan: place in the priority queue
   std::vector<int32_t> bucketHeads;            // Sloan: first vertex of each priority
   std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
   std::vector<int32_t> cuthillMcKee, sloan;    // one component's candidate sequences
+  NodeGraph component;                         // Sloan: the component in Cuthill-McKee order
+  std::vector<int32_t> componentDistance;      // Sloan: its levels from the far end
   int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
   int32_t degreeWeight = kSloanDegreeWeight;   // Sloan: W1 of the current component
 };
@@ -192,7 +191,7 @@ class BucketQueue {
   bool Empty() const { return waiting_ == 0; }
 
   void Insert(int32_t v) {
-    work_.sloanLinks[v].bucket = -1;
+    work_.sloanState[v].bucket = -1;
     ++waiting_;
     Note(v);
   }
@@ -208,7 +207,7 @@ class BucketQueue {
       status &= kStateMask;
       if (status == kPostactive) continue;
       const int32_t b = Bucket(work_.sloanState[v].priority);
-      const int32_t old = work_.sloanLinks[v].bucket;
+      const int32_t old = work_.sloanState[v].bucket;
       if (b == old) continue;
       if (old >= 0) Unlink(v);
       Link(v, b);
@@ -246,13 +245,13 @@ class BucketQueue {
   }
 
   void Link(int32_t v, int32_t b) {
-    SloanLinks& links = work_.sloanLinks[v];
+    SloanVertex& links = work_.sloanState[v];
     int32_t& head = work_.bucketHeads[b];
     links.bucket = b;
     links.previous = -1;
     links.next = head;
     if (head >= 0) {
-      work_.sloanLinks[head].previous = v;
+      work_.sloanState[head].previous = v;
     } else {
       const int32_t word = b / 64;
       work_.bucketBits[word] |= uint64_t{1} << (b % 64);
@@ -263,10 +262,10 @@ class BucketQueue {
   }
 
   void Unlink(int32_t v) {
-    const SloanLinks& links = work_.sloanLinks[v];
+    SloanVertex& links = work_.sloanState[v];
     const int32_t b = links.bucket;
     if (links.previous >= 0) {
-      work_.sloanLinks[links.previous].next = links.next;
+      work_.sloanState[links.previous].next = links.next;
     } else {
       work_.bucketHeads[b] = links.next;
       if (links.next < 0) {
@@ -276,8 +275,8 @@ class BucketQueue {
         if (bits == 0) work_.bucketSummary[word / 64] &= ~(uint64_t{1} << (word % 64));
       }
     }
-    if (links.next >= 0) work_.sloanLinks[links.next].previous = links.previous;
-    work_.sloanLinks[v].bucket = -1;
+    if (links.next >= 0) work_.sloanState[links.next].previous = links.previous;
+    links.bucket = -1;
   }
 
   Workspace& work_;
@@ -310,14 +309,13 @@ void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, Buck
 void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue& queue) {
   const int32_t* neighbours = graph.Neighbours.data();
   const int32_t position = static_cast<int32_t>(work.sloan.size());
-  SloanVertex& numbered = work.sloanState[i];
-  if (numbered.firstNeighbourPosition >= 0) work.sloanProfile += position - numbered.firstNeighbourPosition;
+  int32_t* firstNeighbourPosition = work.firstNeighbourPosition.data();
+  if (firstNeighbourPosition[i] >= 0) work.sloanProfile += position - firstNeighbourPosition[i];
   work.sloanStatus[i] = (work.sloanStatus[i] & kNoted) | kPostactive;
   work.sloan.push_back(i);
   for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
     const int32_t j = neighbours[m];
-    SloanVertex& state = work.sloanState[j];
-    if (state.firstNeighbourPosition < 0) state.firstNeighbourPosition = position;
+    if (firstNeighbourPosition[j] < 0) firstNeighbourPosition[j] = position;
     uint8_t& status = work.sloanStatus[j];
     if ((status & kStateMask) != kPreactive) continue;
     status = (status & kNoted) | kActive;
@@ -335,25 +333,67 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
-// Sloan's profile-reducing ordering of one component, from pair.end towards
-// pair.start, with the distances to pair.start in distanceA. Priority of a
-// vertex: W2 x distance to the far end - W1 x current degree.
-void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
-  int32_t highestDegree = 0;
-  for (int32_t k = 0; k < pair.size; ++k) highestDegree = std::max(highestDegree, graph.Degree(work.queue[k]));
-  const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
-  work.degreeWeight = w1;
+// The component of pair.end as a graph of its own, its vertex k being
+// work.cuthillMcKee[k], with its levels from pair.start: Sloan's ordering
+// numbers from the same end as Cuthill-McKee, so that on it the states of the
+// neighbours it reads lie nearly in memory order.
+void RelabelComponent(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
+  const int32_t* sequence = work.cuthillMcKee.data();
+  const int32_t* position = work.cuthillMcKeePosition.data();
+  const int32_t* neighbours = graph.Neighbours.data();
+  NodeGraph& component = work.component;
+  component.VertexCount = pair.size;
+  component.RowStart.resize(static_cast<size_t>(pair.size) + 1);
+  work.componentDistance.resize(static_cast<size_t>(pair.size));
+  int64_t entries = 0;
   for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = work.queue[k];
-    work.sloanState[v] = {kSloanDistanceWeight * work.distanceA[v] - w1 * (graph.Degree(v) + 1), -1};
+    const int32_t v = sequence[k];
+    entries += graph.Degree(v);
+    work.componentDistance[k] = work.distanceA[v];
+  }
+  component.Neighbours.resize(static_cast<size_t>(entries));
+  int32_t* relabelled = component.Neighbours.data();
+  int64_t filled = 0;
+  component.RowStart[0] = 0;
+  for (int32_t k = 0; k < pair.size; ++k) {
+    const int32_t v = sequence[k];
+    for (int64_t m = graph.RowStart[v]; m < graph.RowStart[v + 1]; ++m) relabelled[filled++] = position[neighbours[m]];
+    component.RowStart[k + 1] = filled;
+  }
+}
+
+// Where Sloan's ordering runs: the component's vertices (null: the
+// vertices 0 .. size-1 of a relabelled component), their levels from the far
+// end (indexed by vertex) and the vertex it starts from.
+struct SloanInput {
+  const int32_t* vertices;
+  const int32_t* distance;
+  int32_t start, size, eccentricity;
+
+  int32_t Vertex(int32_t k) const { return vertices != nullptr ? vertices[k] : k; }
+};
+
+// Sloan's profile-reducing ordering of one component, from input.start
+// towards the far end; work.sloan takes the vertices in their new order.
+// Priority of a vertex: W2 x distance to the far end - W1 x current degree.
+void SloanOrder(const NodeGraph& graph, const SloanInput& input, Workspace& work) {
+  const int32_t size = input.size;
+  int32_t highestDegree = 0;
+  for (int32_t k = 0; k < size; ++k) highestDegree = std::max(highestDegree, graph.Degree(input.Vertex(k)));
+  const int32_t w1 = DegreeWeight(highestDegree, input.eccentricity);
+  work.degreeWeight = w1;
+  for (int32_t k = 0; k < size; ++k) {
+    const int32_t v = input.Vertex(k);
+    work.sloanState[v] = {kSloanDistanceWeight * input.distance[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
+    work.firstNeighbourPosition[v] = -1;
     work.sloanStatus[v] = kInactive;
   }
-  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * pair.eccentricity);
+  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * input.eccentricity);
   work.sloan.clear();
-  work.sloan.reserve(static_cast<size_t>(pair.size));
+  work.sloan.reserve(static_cast<size_t>(size));
   work.sloanProfile = 0;
-  work.sloanStatus[pair.end] = kPreactive;
-  queue.Insert(pair.end);
+  work.sloanStatus[input.start] = kPreactive;
+  queue.Insert(input.start);
   queue.Settle();
   while (!queue.Empty()) {
     const int32_t i = queue.PopHighest();
@@ -361,6 +401,18 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
     NumberNext(graph, i, work, queue);
     queue.Settle();
   }
+}
+
+// Whether Sloan's ordering runs faster on the component relabelled than in
+// place: the copy costs a pass over the rows and pays on sparse rows, where
+// Sloan's work per row is mostly the fetches of the neighbours' states; on
+// rows longer than kRelabelMostMeanDegree (20-node bricks) it is slower.
+constexpr int64_t kRelabelMostMeanDegree = 24;
+
+bool RelabellingPays(const NodeGraph& graph, const PeripheralPair& pair, const Workspace& work) {
+  int64_t entries = 0;
+  for (int32_t k = 0; k < pair.size; ++k) entries += graph.Degree(work.queue[k]);
+  return entries <= kRelabelMostMeanDegree * pair.size;
 }
 
 // Components on which reverse Cuthill-McKee is already best: at most three
@@ -391,7 +443,14 @@ void OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Wor
   const PeripheralPair pair = FindPseudoPeripheralPair(graph, root, work);
   const bool trySloan = ordering == Ordering::Sloan ||
                         (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
-  if (trySloan) SloanOrder(graph, pair, work);
+  const bool relabel = trySloan && RelabellingPays(graph, pair, work);
+  if (relabel) {
+    RelabelComponent(graph, pair, work);
+    SloanOrder(work.component, {nullptr, work.componentDistance.data(), 0, pair.size, pair.eccentricity}, work);
+    for (int32_t& k : work.sloan) k = work.cuthillMcKee[k];
+  } else if (trySloan) {
+    SloanOrder(graph, {work.queue.data(), work.distanceA.data(), pair.end, pair.size, pair.eccentricity}, work);
+  }
   const bool keepSloan = ordering == Ordering::Sloan ||
                          (trySloan && work.sloanProfile < work.reverseCuthillMcKeeProfile);
   if (keepSloan) {

@@ -46,6 +46,18 @@ TEST(NodeGraph, NeighboursAreTheNodesSharingAnElement) {
   EXPECT_EQ(graph.VertexOfNode[7], -1);
 }
 
+TEST(NodeGraph, OverlappingElementRangesCoupleEveryNodeNamed) {
+  TestModel model;
+  FillModel(model, 6, {{1, 2, 3}, {4, 5, 6}, {1}});
+  // Element 2 now ends before it starts; element 3 reaches back over the
+  // list from its second entry, so the ranges name more entries than it has.
+  model.elementNodeStart[2] = 2;
+  model.Publish();
+  const seqnx::NodeGraph graph = GraphOf(model);
+  EXPECT_EQ(NeighbourNodes(graph, 1), (std::vector<int32_t>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(NeighbourNodes(graph, 4), (std::vector<int32_t>{1, 2, 3, 5, 6}));
+}
+
 TEST(NodeGraph, OrientationNodeOfBeamsIsNotCoupled) {
   // Three beams along 1-2-3-4 that all name node 9 as their orientation node.
   struct Case {
