@@ -36,6 +36,9 @@ class ModelFileTest : public ::testing::Test {
     static int serial = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("tava_model_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    // A death-test child of an earlier process with the same pid may have left
+    // this folder behind: start from an empty one.
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     stem_ = (dir_ / "M").string();
     std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem_.c_str());

@@ -13,10 +13,16 @@
 namespace testsupport {
 namespace {
 
-// The folder of this process's problems, removed when the process ends.
+// The folder of this process's problems, emptied when it is first used (a
+// process that ended in an error stop leaves its folder behind, and pids come
+// round again) and removed when the process ends.
 struct ProcessFolder {
   std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("tava_run_" + std::to_string(::getpid()));
+  ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
   ~ProcessFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
