@@ -164,6 +164,12 @@ void NumberLinearEquations(PassCounts& c) {
                   c.RbarPairNodeCount);
 }
 
+// The load vector of the pass: EquationTotal zeros, in place before any load
+// step writes or reads it (also when the model has no loads).
+void AllocateLoadVector(const PassCounts& counts) {
+  gWork.LoadVector.Allocate(std::max<int32_t>(counts.EquationTotal, 0), "LoadVector");
+}
+
 // .LDS in LdsUnit: reopened unchanged when keep and it exists, else new.
 void OpenLoadVectorFile(int32_t keep) {
   OpenRawWorkFile(".LDS", keep);
@@ -200,6 +206,7 @@ bool RunLinearRoad(PassCounts& counts) {
   ReadAdaptiveOptions(counts);
   if (AdaptivePassesUsedUp()) return false;
   NumberLinearEquations(counts);
+  AllocateLoadVector(counts);
   OpenLoadVectorFile(gPass.RestartRun);
   WriteNumberingFiles(counts);
 
@@ -267,6 +274,7 @@ bool RunNonlinearRoad(PassCounts& counts) {
     if (AdaptivePassesUsedUp()) return false;
     NumberLinearEquations(counts);
   }
+  AllocateLoadVector(counts);
   OpenLoadVectorFile(gPass.RestartRun);
   if (gPass.RestartRun == 0) {
     WriteRawEquationNumberFile();
@@ -307,6 +315,7 @@ void RunDynamicResponseRoad(PassCounts& counts) {
   } else {
     ReuseFrequencyNumbering(counts.EquationTotal);
   }
+  AllocateLoadVector(counts);
   OpenLoadVectorFile(0);
   if (BuildTimeCurveLoadVectors(counts.EquationTotal, counts.LoadVectorCount) != 1) {
     CloseLoadVectorFiles();
