@@ -1,5 +1,6 @@
 // Speed and quality of the node renumbering on big shuffled meshes: a shell
-// of 1000 x 1000 nodes, a block of 20-node bricks and two tetrahedral cubes.
+// of 1000 x 1000 nodes, a block of 20-node bricks, two structured
+// tetrahedral cubes and the Delaunay tetrahedra of random points in a cube.
 // For the input order, reverse Cuthill-McKee and the chosen order it reports
 // profile, bandwidth and time, against one breadth-first traversal.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "delaunay_mesh.h"
 #include "renumber.h"
 
 namespace {
@@ -153,6 +155,19 @@ std::unique_ptr<BenchModel> TetraCubeFive(int32_t n) {
   return model;
 }
 
+// Four-node tetrahedra of an unstructured mesh: the Delaunay tetrahedra of
+// random points in a cube.
+std::unique_ptr<BenchModel> DelaunayTetrahedra(int32_t points) {
+  auto model = std::make_unique<BenchModel>();
+  model->name = "Delaunay tetrahedra of " + std::to_string(points) + " random points";
+  const tava_bench::TetraMesh mesh = tava_bench::DelaunayCube(points, 20261218);
+  model->highestNode = mesh.nodeCount;
+  model->elementNodeStart.assign(1, 1);
+  for (const auto& t : mesh.tetrahedra) model->AddElement({t[0], t[1], t[2], t[3]});
+  model->Finish();
+  return model;
+}
+
 BenchModel& Mesh(int index) {
   static std::map<int, std::unique_ptr<BenchModel>> meshes;
   auto& mesh = meshes[index];
@@ -161,7 +176,8 @@ BenchModel& Mesh(int index) {
       case 0: mesh = Shell(1000); break;
       case 1: mesh = BrickBlock(50); break;
       case 2: mesh = TetraCubeFive(68); break;
-      default: mesh = TetraCubeSix(70); break;
+      case 3: mesh = TetraCubeSix(70); break;
+      default: mesh = DelaunayTetrahedra(300000); break;
     }
   }
   return *mesh;
@@ -273,7 +289,7 @@ void BM_Entry(benchmark::State& state) {
 }
 
 void Meshes(benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK(BM_Traversal)->Apply(Meshes);

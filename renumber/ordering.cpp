@@ -5,65 +5,75 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace seqnx {
 namespace {
 
-// Sloan's node states; kNoted is or-ed in while a priority change waits to
-// be queued at the end of a numbering step.
-enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3, kStateMask = 3, kNoted = 4 };
+// Sloan's node states. A vertex placed in the order by either ordering ends
+// as kPostactive, which also tells the component loop that it is taken.
+enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
 
-// Sloan's priority of one vertex and its place in the priority queue, packed
-// in 16 bytes so that moving it to another list touches one record; the
-// states and the reach back of the rows are arrays of their own, so that the
-// test for numbered neighbours touches as little memory as possible.
+// Sloan's priority of one vertex, its place in the priority queue and the
+// position of its first numbered neighbour (-1 = none yet), in 16 bytes, so
+// that a raise or the profile count of a row touches one record.
 struct SloanVertex {
   int32_t priority;
-  int32_t bucket, previous, next;
+  int32_t previous, next;
+  int32_t firstNeighbourPosition;
 };
 
-// Work arrays over all vertices, reused by every component.
+// An array of n values that are written before they are read: allocated
+// without the zero fill of a vector, so that a big model's pages are touched
+// once, by the first real write.
+template <typename T>
+class WorkArray {
+ public:
+  explicit WorkArray(int32_t n = 0) : values_(n > 0 ? new T[static_cast<size_t>(n)] : nullptr) {}
+  T* data() { return values_.get(); }
+  T& operator[](int32_t k) { return values_[static_cast<size_t>(k)]; }
+
+ private:
+  std::unique_ptr<T[]> values_;
+};
+
+// Work arrays over all vertices, reused by every component. levelA and
+// levelB hold -1 on every vertex not reached yet; so does cuthillMcKeePosition.
 struct Workspace {
-  explicit Workspace(int32_t n)
-      : distanceA(n, -1), distanceB(n, -1), queue(n), cuthillMcKeePosition(n, -1), sloanState(n), sloanStatus(n),
-        firstNeighbourPosition(n), taken(n, 0) {}
-  std::vector<int32_t> distanceA, distanceB;   // level of each vertex from a root
-  std::vector<int32_t> queue;                  // the current component in breadth-first order
-  std::vector<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  std::vector<SloanVertex> sloanState;
-  std::vector<uint8_t> sloanStatus;
-  std::vector<int32_t> firstNeighbourPosition;  // Sloan: of the first numbered neighbour, -1 = none yet
-  std::vector<uint8_t> taken;                  // vertex already placed in the order
-  std::vector<int32_t> noted;                  // Sloan: vertices raised in this step
-  std::vector<int32_t> bucketHeads;            // Sloan: first vertex of each priority
+  explicit Workspace(int32_t n) : levelA(n), levelB(n), sequence(n), cuthillMcKeePosition(n), status(n) {
+    std::fill(levelA.data(), levelA.data() + n, -1);
+    std::fill(levelB.data(), levelB.data() + n, -1);
+    std::fill(cuthillMcKeePosition.data(), cuthillMcKeePosition.data() + n, -1);
+    std::fill(status.data(), status.data() + n, kInactive);
+  }
+  WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
+  WorkArray<int32_t> sequence;               // the component: breadth-first, then Cuthill-McKee, then Sloan order
+  WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
+  WorkArray<uint8_t> status;                 // Sloan's state; kPostactive = placed
+  WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
+  std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
+  std::vector<int32_t> bucketHeads;          // Sloan: first vertex of each priority
   std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
-  std::vector<int32_t> cuthillMcKee, sloan;    // one component's candidate sequences
-  NodeGraph component;                         // Sloan: the component in Cuthill-McKee order
-  std::vector<int32_t> componentDistance;      // Sloan: its levels from the far end
   int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
-  int32_t degreeWeight = kSloanDegreeWeight;   // Sloan: W1 of the current component
 };
 
-// Breadth-first levels from root over its component: distance(v) for every
-// vertex reached (it must hold -1 on the component before), queue(0 .. size-1)
-// the visit order. Returns the component's size.
-int32_t LevelStructure(const NodeGraph& graph, int32_t root, std::vector<int32_t>& distance,
-                       std::vector<int32_t>& queue) {
+// Breadth-first levels from root over its component: level(v) for every
+// vertex reached (it must hold -1 on the component before), sequence(0 ..
+// size-1) the visit order. Returns the component's size.
+int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int32_t* sequence) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
-  int32_t* level = distance.data();
-  int32_t* visit = queue.data();
   int32_t head = 0, tail = 0;
   level[root] = 0;
-  visit[tail++] = root;
+  sequence[tail++] = root;
   while (head < tail) {
-    const int32_t v = visit[head++];
+    const int32_t v = sequence[head++];
     const int32_t next = level[v] + 1;
     for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
       const int32_t w = neighbours[k];
       if (level[w] < 0) {
         level[w] = next;
-        visit[tail++] = w;
+        sequence[tail++] = w;
       }
     }
   }
@@ -71,49 +81,51 @@ int32_t LevelStructure(const NodeGraph& graph, int32_t root, std::vector<int32_t
 }
 
 // Lowest-degree vertex of the last level of a breadth-first sequence.
-int32_t NarrowestLastVertex(const NodeGraph& graph, const std::vector<int32_t>& distance,
-                            const std::vector<int32_t>& sequence, int32_t size) {
-  const int32_t last = distance[sequence[size - 1]];
+int32_t NarrowestLastVertex(const NodeGraph& graph, const int32_t* level, const int32_t* sequence, int32_t size) {
+  const int32_t last = level[sequence[size - 1]];
   int32_t best = sequence[size - 1];
-  for (int32_t k = size - 1; k >= 0 && distance[sequence[k]] == last; --k) {
+  for (int32_t k = size - 1; k >= 0 && level[sequence[k]] == last; --k) {
     if (graph.Degree(sequence[k]) <= graph.Degree(best)) best = sequence[k];
   }
   return best;
 }
 
-void ClearEntries(std::vector<int32_t>& values, const std::vector<int32_t>& vertices, int32_t size) {
-  for (int32_t k = 0; k < size; ++k) values[vertices[k]] = -1;
-}
+// Sorts the children of one vertex by increasing degree, ties by vertex, on
+// (degree, vertex) keys: by insertion for the usual short lists, by the
+// library sort for the long lists of a hub node.
+constexpr int32_t kInsertionSortMost = 24;
 
-// Sorts the children of one vertex by increasing degree, ties by vertex: the
-// lists are short, so an insertion sort on (degree, vertex) keys.
-void SortChildren(const NodeGraph& graph, int32_t* first, int32_t* last) {
+void SortChildren(const NodeGraph& graph, int32_t* first, int32_t* last, std::vector<int64_t>& keys) {
   const int64_t* rows = graph.RowStart.data();
-  auto key = [rows](int32_t v) { return (rows[v + 1] - rows[v]) << 32 | static_cast<uint32_t>(v); };
-  for (int32_t* p = first + 1; p < last; ++p) {
-    const int32_t v = *p;
-    const int64_t k = key(v);
-    int32_t* q = p;
-    while (q > first && key(q[-1]) > k) {
-      *q = q[-1];
-      --q;
-    }
-    *q = v;
+  const auto count = static_cast<size_t>(last - first);
+  keys.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const int32_t v = first[k];
+    keys[k] = (rows[v + 1] - rows[v]) << 32 | static_cast<uint32_t>(v);
   }
+  if (count > static_cast<size_t>(kInsertionSortMost)) {
+    std::sort(keys.begin(), keys.end());
+  } else {
+    for (size_t p = 1; p < count; ++p) {
+      const int64_t key = keys[p];
+      size_t q = p;
+      for (; q > 0 && keys[q - 1] > key; --q) keys[q] = keys[q - 1];
+      keys[q] = key;
+    }
+  }
+  for (size_t k = 0; k < count; ++k) first[k] = static_cast<int32_t>(keys[k] & 0xffffffff);
 }
 
 // Cuthill-McKee sequence from start (the children of each vertex by
-// increasing degree), with the levels from start in distance. Sums on the way
-// the profile of the reversed sequence: a vertex's row there reaches back to
-// its neighbour that comes last here. Returns the eccentricity of start.
-int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, std::vector<int32_t>& distance,
-                     int32_t size, Workspace& work) {
+// increasing degree) into work.sequence, with the levels from start in
+// level. Sums on the way the profile of the reversed sequence: a vertex's row
+// there reaches back to its neighbour that comes last here. Returns the
+// eccentricity of start.
+int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, int32_t* level, Workspace& work) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
-  work.cuthillMcKee.resize(static_cast<size_t>(size));
-  int32_t* sequence = work.cuthillMcKee.data();
+  int32_t* sequence = work.sequence.data();
   int32_t* position = work.cuthillMcKeePosition.data();
-  int32_t* level = distance.data();
   int32_t tail = 0;
   sequence[tail++] = start;
   position[start] = 0;
@@ -134,7 +146,7 @@ int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, std::vector<int32_t>
       }
     }
     if (tail > firstChild) {
-      if (tail - firstChild > 1) SortChildren(graph, sequence + firstChild, sequence + tail);
+      if (tail - firstChild > 1) SortChildren(graph, sequence + firstChild, sequence + tail, work.childKeys);
       for (int32_t k = firstChild; k < tail; ++k) position[sequence[k]] = k;
       lastNeighbour = tail - 1;
     }
@@ -147,182 +159,179 @@ int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, std::vector<int32_t>
 // George and Liu's search for a pseudo-peripheral pair from a root of
 // smallest degree. The check of each candidate end is a Cuthill-McKee
 // traversal from it, so that the last one is the one the ordering keeps. On
-// return distanceA holds the levels from pair.start (the root side) and
-// work.cuthillMcKee the sequence from pair.end.
+// return the levels from pair.start are in pair.startLevel and
+// work.sequence holds the Cuthill-McKee sequence from pair.end.
 struct PeripheralPair {
   int32_t start = 0, end = 0, size = 0, eccentricity = 0;
+  const int32_t* startLevel = nullptr;
 };
 
 PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Workspace& work) {
   PeripheralPair pair;
+  int32_t* startLevel = work.levelA.data();
+  int32_t* endLevel = work.levelB.data();
+  int32_t* sequence = work.sequence.data();
   pair.start = root;
-  pair.size = LevelStructure(graph, root, work.distanceA, work.queue);
-  pair.eccentricity = work.distanceA[work.queue[pair.size - 1]];
+  pair.size = LevelStructure(graph, root, startLevel, sequence);
+  pair.eccentricity = startLevel[sequence[pair.size - 1]];
   for (;;) {
-    pair.end = NarrowestLastVertex(graph, work.distanceA, work.queue, pair.size);
-    ClearEntries(work.distanceB, work.queue, pair.size);
-    ClearEntries(work.cuthillMcKeePosition, work.queue, pair.size);
-    const int32_t eccentricity = CuthillMcKee(graph, pair.end, work.distanceB, pair.size, work);
-    if (eccentricity <= pair.eccentricity) return pair;
+    pair.end = NarrowestLastVertex(graph, startLevel, sequence, pair.size);
+    const int32_t eccentricity = CuthillMcKee(graph, pair.end, endLevel, work);
+    if (eccentricity <= pair.eccentricity) break;
+    // The end sees farther: it becomes the start, and its levels the start's.
     pair.start = pair.end;
     pair.eccentricity = eccentricity;
-    std::swap(work.distanceA, work.distanceB);
-    std::copy(work.cuthillMcKee.begin(), work.cuthillMcKee.end(), work.queue.begin());
+    std::swap(startLevel, endLevel);
+    for (int32_t k = 0; k < pair.size; ++k) {
+      endLevel[sequence[k]] = -1;
+      work.cuthillMcKeePosition[sequence[k]] = -1;
+    }
   }
+  pair.startLevel = startLevel;
+  return pair;
 }
 
 // Priority queue of Sloan's ordering: one doubly linked list per priority
 // value, and a two-level bit map of the non-empty lists so that the highest
-// is found in a few word tests however sparse the priorities are. The raises
-// of one numbering step only add to the priorities and note the vertex;
-// Settle then moves each noted vertex once to its new list.
+// is found in a few word tests however sparse the priorities are.
 class BucketQueue {
  public:
   BucketQueue(Workspace& work, int32_t lowest, int32_t highest)
-      : work_(work), lowest_(lowest), highestBucket_(highest - lowest) {
+      : vertices_(work.sloan.data()), lowest_(lowest), highestBucket_(highest - lowest) {
     const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
     const size_t words = buckets / 64 + 1;
     const size_t summaryWords = words / 64 + 1;
-    Reset(work.bucketHeads, buckets, -1);
-    Reset(work.bucketBits, words, uint64_t{0});
-    Reset(work.bucketSummary, summaryWords, uint64_t{0});
+    heads_ = Reset(work.bucketHeads, buckets, -1);
+    bits_ = Reset(work.bucketBits, words, uint64_t{0});
+    summary_ = Reset(work.bucketSummary, summaryWords, uint64_t{0});
   }
 
   bool Empty() const { return waiting_ == 0; }
 
   void Insert(int32_t v) {
-    work_.sloanState[v].bucket = -1;
     ++waiting_;
-    Note(v);
+    Link(v, Bucket(vertices_[v].priority));
   }
 
+  // Raises the priority of a queued vertex and moves it to its new list.
   void Raise(int32_t v, int32_t amount) {
-    work_.sloanState[v].priority += amount;
-    Note(v);
-  }
-
-  void Settle() {
-    for (int32_t v : work_.noted) {
-      uint8_t& status = work_.sloanStatus[v];
-      status &= kStateMask;
-      if (status == kPostactive) continue;
-      const int32_t b = Bucket(work_.sloanState[v].priority);
-      const int32_t old = work_.sloanState[v].bucket;
-      if (b == old) continue;
-      if (old >= 0) Unlink(v);
-      Link(v, b);
-    }
-    work_.noted.clear();
+    SloanVertex& vertex = vertices_[v];
+    const int32_t old = Bucket(vertex.priority);
+    vertex.priority += amount;
+    const int32_t b = Bucket(vertex.priority);
+    if (b == old) return;
+    Unlink(v, old);
+    Link(v, b);
   }
 
   int32_t PopHighest() {
-    uint64_t* summary = work_.bucketSummary.data();
-    while (summary[topSummary_] == 0) --topSummary_;
-    const int32_t word = topSummary_ * 64 + HighestBit(summary[topSummary_]);
-    const int32_t b = word * 64 + HighestBit(work_.bucketBits[word]);
-    const int32_t v = work_.bucketHeads[b];
-    Unlink(v);
+    while (summary_[topSummary_] == 0) --topSummary_;
+    const int32_t word = topSummary_ * 64 + HighestBit(summary_[topSummary_]);
+    const int32_t b = word * 64 + HighestBit(bits_[word]);
+    const int32_t v = heads_[b];
+    Unlink(v, b);
     --waiting_;
     return v;
   }
 
  private:
   template <typename T>
-  static void Reset(std::vector<T>& values, size_t size, T value) {
+  static T* Reset(std::vector<T>& values, size_t size, T value) {
     if (values.size() < size) values.resize(size);
     std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(size), value);
+    return values.data();
   }
 
   static int32_t HighestBit(uint64_t word) { return 63 - __builtin_clzll(word); }
 
   int32_t Bucket(int32_t priority) const { return std::clamp(priority - lowest_, 0, highestBucket_); }
 
-  void Note(int32_t v) {
-    uint8_t& status = work_.sloanStatus[v];
-    if (status & kNoted) return;
-    status |= kNoted;
-    work_.noted.push_back(v);
-  }
-
   void Link(int32_t v, int32_t b) {
-    SloanVertex& links = work_.sloanState[v];
-    int32_t& head = work_.bucketHeads[b];
-    links.bucket = b;
-    links.previous = -1;
-    links.next = head;
+    SloanVertex& vertex = vertices_[v];
+    const int32_t head = heads_[b];
+    vertex.previous = -1;
+    vertex.next = head;
     if (head >= 0) {
-      work_.sloanState[head].previous = v;
+      vertices_[head].previous = v;
     } else {
       const int32_t word = b / 64;
-      work_.bucketBits[word] |= uint64_t{1} << (b % 64);
-      work_.bucketSummary[word / 64] |= uint64_t{1} << (word % 64);
+      bits_[word] |= uint64_t{1} << (b % 64);
+      summary_[word / 64] |= uint64_t{1} << (word % 64);
       topSummary_ = std::max(topSummary_, word / 64);
     }
-    head = v;
+    heads_[b] = v;
   }
 
-  void Unlink(int32_t v) {
-    SloanVertex& links = work_.sloanState[v];
-    const int32_t b = links.bucket;
-    if (links.previous >= 0) {
-      work_.sloanState[links.previous].next = links.next;
+  void Unlink(int32_t v, int32_t b) {
+    const SloanVertex& vertex = vertices_[v];
+    if (vertex.previous >= 0) {
+      vertices_[vertex.previous].next = vertex.next;
     } else {
-      work_.bucketHeads[b] = links.next;
-      if (links.next < 0) {
+      heads_[b] = vertex.next;
+      if (vertex.next < 0) {
         const int32_t word = b / 64;
-        uint64_t& bits = work_.bucketBits[word];
+        uint64_t& bits = bits_[word];
         bits &= ~(uint64_t{1} << (b % 64));
-        if (bits == 0) work_.bucketSummary[word / 64] &= ~(uint64_t{1} << (word % 64));
+        if (bits == 0) summary_[word / 64] &= ~(uint64_t{1} << (word % 64));
       }
     }
-    if (links.next >= 0) work_.sloanState[links.next].previous = links.previous;
-    links.bucket = -1;
+    if (vertex.next >= 0) vertices_[vertex.next].previous = vertex.previous;
   }
 
-  Workspace& work_;
+  SloanVertex* vertices_;
+  int32_t* heads_ = nullptr;
+  uint64_t* bits_ = nullptr;
+  uint64_t* summary_ = nullptr;
   int32_t lowest_;
   int32_t highestBucket_;
   int32_t topSummary_ = 0;
   int64_t waiting_ = 0;
 };
 
-// Raises the priority of every neighbour of j that is not numbered yet and
-// queues the inactive ones as preactive.
-void ActivateNeighbours(const NodeGraph& graph, int32_t j, Workspace& work, BucketQueue& queue) {
-  const int32_t* neighbours = graph.Neighbours.data();
-  for (int64_t m = graph.RowStart[j]; m < graph.RowStart[j + 1]; ++m) {
-    const int32_t k = neighbours[m];
-    uint8_t& status = work.sloanStatus[k];
-    if ((status & kStateMask) == kPostactive) continue;
-    if (status == kInactive) {
-      status = kPreactive;
-      work.sloanState[k].priority += work.degreeWeight;
-      queue.Insert(k);
-    } else {
-      queue.Raise(k, work.degreeWeight);
+// Sloan's ordering of one component in progress: the graph, the states and
+// records, the queue and the weight on the current degree.
+struct SloanRun {
+  const int64_t* rows;
+  const int32_t* neighbours;
+  uint8_t* status;
+  SloanVertex* vertices;
+  BucketQueue& queue;
+  int32_t degreeWeight;
+
+  // Raises the priority of every neighbour of j that is not numbered yet and
+  // queues the inactive ones as preactive.
+  void ActivateNeighbours(int32_t j) {
+    for (int64_t m = rows[j]; m < rows[j + 1]; ++m) {
+      const int32_t k = neighbours[m];
+      uint8_t& state = status[k];
+      if (state == kPostactive) continue;
+      if (state == kInactive) {
+        state = kPreactive;
+        vertices[k].priority += degreeWeight;
+        queue.Insert(k);
+      } else {
+        queue.Raise(k, degreeWeight);
+      }
     }
   }
-}
 
-// Numbers vertex i next: its row's reach back enters the profile, and every
-// preactive neighbour becomes active.
-void NumberNext(const NodeGraph& graph, int32_t i, Workspace& work, BucketQueue& queue) {
-  const int32_t* neighbours = graph.Neighbours.data();
-  const int32_t position = static_cast<int32_t>(work.sloan.size());
-  int32_t* firstNeighbourPosition = work.firstNeighbourPosition.data();
-  if (firstNeighbourPosition[i] >= 0) work.sloanProfile += position - firstNeighbourPosition[i];
-  work.sloanStatus[i] = (work.sloanStatus[i] & kNoted) | kPostactive;
-  work.sloan.push_back(i);
-  for (int64_t m = graph.RowStart[i]; m < graph.RowStart[i + 1]; ++m) {
-    const int32_t j = neighbours[m];
-    if (firstNeighbourPosition[j] < 0) firstNeighbourPosition[j] = position;
-    uint8_t& status = work.sloanStatus[j];
-    if ((status & kStateMask) != kPreactive) continue;
-    status = (status & kNoted) | kActive;
-    queue.Raise(j, work.degreeWeight);
-    ActivateNeighbours(graph, j, work, queue);
+  // Numbers vertex i at position: its row's reach back enters the profile,
+  // and every preactive neighbour becomes active. Returns the reach back.
+  int64_t NumberNext(int32_t i, int32_t position) {
+    const int32_t first = vertices[i].firstNeighbourPosition;
+    status[i] = kPostactive;
+    for (int64_t m = rows[i]; m < rows[i + 1]; ++m) {
+      const int32_t j = neighbours[m];
+      SloanVertex& neighbour = vertices[j];
+      if (neighbour.firstNeighbourPosition < 0) neighbour.firstNeighbourPosition = position;
+      if (status[j] != kPreactive) continue;
+      status[j] = kActive;
+      queue.Raise(j, degreeWeight);
+      ActivateNeighbours(j);
+    }
+    return first >= 0 ? position - first : 0;
   }
-}
+};
 
 // Sloan's weight on the current degree for a component: above the largest
 // distance term, so that the current degree decides and the distance to the
@@ -333,86 +342,36 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
-// The component of pair.end as a graph of its own, its vertex k being
-// work.cuthillMcKee[k], with its levels from pair.start: Sloan's ordering
-// numbers from the same end as Cuthill-McKee, so that on it the states of the
-// neighbours it reads lie nearly in memory order.
-void RelabelComponent(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
-  const int32_t* sequence = work.cuthillMcKee.data();
-  const int32_t* position = work.cuthillMcKeePosition.data();
-  const int32_t* neighbours = graph.Neighbours.data();
-  NodeGraph& component = work.component;
-  component.VertexCount = pair.size;
-  component.RowStart.resize(static_cast<size_t>(pair.size) + 1);
-  work.componentDistance.resize(static_cast<size_t>(pair.size));
-  int64_t entries = 0;
-  for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = sequence[k];
-    entries += graph.Degree(v);
-    work.componentDistance[k] = work.distanceA[v];
-  }
-  component.Neighbours.resize(static_cast<size_t>(entries));
-  int32_t* relabelled = component.Neighbours.data();
-  int64_t filled = 0;
-  component.RowStart[0] = 0;
-  for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = sequence[k];
-    for (int64_t m = graph.RowStart[v]; m < graph.RowStart[v + 1]; ++m) relabelled[filled++] = position[neighbours[m]];
-    component.RowStart[k + 1] = filled;
-  }
-}
-
-// Where Sloan's ordering runs: the component's vertices (null: the
-// vertices 0 .. size-1 of a relabelled component), their levels from the far
-// end (indexed by vertex) and the vertex it starts from.
-struct SloanInput {
-  const int32_t* vertices;
-  const int32_t* distance;
-  int32_t start, size, eccentricity;
-
-  int32_t Vertex(int32_t k) const { return vertices != nullptr ? vertices[k] : k; }
-};
-
-// Sloan's profile-reducing ordering of one component, from input.start
-// towards the far end; work.sloan takes the vertices in their new order.
-// Priority of a vertex: W2 x distance to the far end - W1 x current degree.
-void SloanOrder(const NodeGraph& graph, const SloanInput& input, Workspace& work) {
-  const int32_t size = input.size;
+// Sloan's profile-reducing ordering of the component in work.sequence, from
+// pair.end towards pair.start; work.sequence takes the vertices in their new
+// order. Priority of a vertex: W2 x distance to pair.start - W1 x current
+// degree.
+void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
+  if (work.sloan.data() == nullptr) work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
+  int32_t* sequence = work.sequence.data();
+  SloanVertex* vertices = work.sloan.data();
+  uint8_t* status = work.status.data();
   int32_t highestDegree = 0;
-  for (int32_t k = 0; k < size; ++k) highestDegree = std::max(highestDegree, graph.Degree(input.Vertex(k)));
-  const int32_t w1 = DegreeWeight(highestDegree, input.eccentricity);
-  work.degreeWeight = w1;
-  for (int32_t k = 0; k < size; ++k) {
-    const int32_t v = input.Vertex(k);
-    work.sloanState[v] = {kSloanDistanceWeight * input.distance[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
-    work.firstNeighbourPosition[v] = -1;
-    work.sloanStatus[v] = kInactive;
+  for (int32_t k = 0; k < pair.size; ++k) highestDegree = std::max(highestDegree, graph.Degree(sequence[k]));
+  const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
+  for (int32_t k = 0; k < pair.size; ++k) {
+    const int32_t v = sequence[k];
+    vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
+    status[v] = kInactive;
   }
-  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * input.eccentricity);
-  work.sloan.clear();
-  work.sloan.reserve(static_cast<size_t>(size));
-  work.sloanProfile = 0;
-  work.sloanStatus[input.start] = kPreactive;
-  queue.Insert(input.start);
-  queue.Settle();
+  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * pair.eccentricity);
+  SloanRun run{graph.RowStart.data(), graph.Neighbours.data(), status, vertices, queue, w1};
+  int64_t profile = 0;
+  int32_t numbered = 0;
+  status[pair.end] = kPreactive;
+  queue.Insert(pair.end);
   while (!queue.Empty()) {
     const int32_t i = queue.PopHighest();
-    if (work.sloanStatus[i] == kPreactive) ActivateNeighbours(graph, i, work, queue);
-    NumberNext(graph, i, work, queue);
-    queue.Settle();
+    if (status[i] == kPreactive) run.ActivateNeighbours(i);
+    profile += run.NumberNext(i, numbered);
+    sequence[numbered++] = i;
   }
-}
-
-// Whether Sloan's ordering runs faster on the component relabelled than in
-// place: the copy costs a pass over the rows and pays on sparse rows, where
-// Sloan's work per row is mostly the fetches of the neighbours' states; on
-// rows longer than kRelabelMostMeanDegree (20-node bricks) it is slower.
-constexpr int64_t kRelabelMostMeanDegree = 24;
-
-bool RelabellingPays(const NodeGraph& graph, const PeripheralPair& pair, const Workspace& work) {
-  int64_t entries = 0;
-  for (int32_t k = 0; k < pair.size; ++k) entries += graph.Degree(work.queue[k]);
-  return entries <= kRelabelMostMeanDegree * pair.size;
+  work.sloanProfile = profile;
 }
 
 // Components on which reverse Cuthill-McKee is already best: at most three
@@ -436,33 +395,28 @@ std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
   return sorted;
 }
 
-// Orders the component of root and appends it to the order (node numbers).
-// Sloan's ordering is skipped on components where it cannot do better.
-void OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
-                    std::vector<int32_t>& order) {
+// Orders the component of root into order[placed ..] (node numbers) and
+// returns its size. Sloan's ordering is skipped on components where it
+// cannot do better; it replaces reverse Cuthill-McKee where its profile is
+// smaller.
+int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
+                       int32_t* order) {
   const PeripheralPair pair = FindPseudoPeripheralPair(graph, root, work);
+  const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
+  const int32_t* sequence = work.sequence.data();
+  for (int32_t k = 0; k < pair.size; ++k) {
+    const int32_t v = sequence[pair.size - 1 - k];
+    order[k] = nodeOfVertex[v];
+    work.status[v] = kPostactive;
+  }
   const bool trySloan = ordering == Ordering::Sloan ||
                         (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
-  const bool relabel = trySloan && RelabellingPays(graph, pair, work);
-  if (relabel) {
-    RelabelComponent(graph, pair, work);
-    SloanOrder(work.component, {nullptr, work.componentDistance.data(), 0, pair.size, pair.eccentricity}, work);
-    for (int32_t& k : work.sloan) k = work.cuthillMcKee[k];
-  } else if (trySloan) {
-    SloanOrder(graph, {work.queue.data(), work.distanceA.data(), pair.end, pair.size, pair.eccentricity}, work);
+  if (!trySloan) return pair.size;
+  SloanOrder(graph, pair, work);
+  if (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile) {
+    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[sequence[k]];
   }
-  const bool keepSloan = ordering == Ordering::Sloan ||
-                         (trySloan && work.sloanProfile < work.reverseCuthillMcKeeProfile);
-  if (keepSloan) {
-    for (int32_t v : work.sloan) order.push_back(graph.NodeOfVertex[v]);
-  } else {
-    for (auto v = work.cuthillMcKee.rbegin(); v != work.cuthillMcKee.rend(); ++v) {
-      order.push_back(graph.NodeOfVertex[*v]);
-    }
-  }
-  for (int32_t k = 0; k < pair.size; ++k) work.taken[work.queue[k]] = 1;
-  ClearEntries(work.distanceA, work.queue, pair.size);
-  ClearEntries(work.distanceB, work.queue, pair.size);
+  return pair.size;
 }
 
 // Positions (0-based) of the vertices for an order of node numbers.
@@ -480,17 +434,17 @@ std::vector<int32_t> PositionsOf(const NodeGraph& graph, const std::vector<int32
 }  // namespace
 
 std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering) {
-  std::vector<int32_t> order;
-  order.reserve(static_cast<size_t>(graph.VertexCount));
+  std::vector<int32_t> order(static_cast<size_t>(graph.VertexCount));
   Workspace work(graph.VertexCount);
+  int32_t placed = 0;
   for (int32_t root : VerticesByDegree(graph)) {
-    if (work.taken[root]) continue;
+    if (work.status[root] == kPostactive) continue;
     if (graph.Degree(root) == 0) {
-      work.taken[root] = 1;
-      order.push_back(graph.NodeOfVertex[root]);
+      work.status[root] = kPostactive;
+      order[placed++] = graph.NodeOfVertex[root];
       continue;
     }
-    OrderComponent(graph, root, ordering, work, order);
+    placed += OrderComponent(graph, root, ordering, work, order.data() + placed);
   }
   return order;
 }

@@ -161,6 +161,24 @@ TEST(Ordering, ChosenNeverWorseThanReverseCuthillMcKee) {
   }
 }
 
+// A hub node in every element of a fan of triangles: the hub's row holds
+// every rim node, and a good order runs along the rim and puts the hub last,
+// for a profile near two per rim node. The hub's rim children are many, so
+// this also runs the sort of a long child list.
+TEST(Ordering, FanAroundOneHubNodeRunsAlongTheRim) {
+  constexpr int32_t kRim = 20000;
+  ElementList fan;
+  for (int32_t r = 2; r <= kRim; ++r) fan.push_back({1, r, r + 1});
+  TestModel model;
+  FillModel(model, kRim + 1, Shuffled(fan, kRim + 1, 31, true));
+  const seqnx::NodeGraph graph = GraphOf(model);
+  const std::vector<int32_t> order = seqnx::OrderGraph(graph, Ordering::Chosen);
+  std::vector<int32_t> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (int32_t k = 0; k < kRim + 1; ++k) ASSERT_EQ(sorted[k], k + 1);
+  EXPECT_LE(seqnx::ProfileOf(graph, order), 3 * kRim);
+}
+
 TEST(Ordering, SloanReducesTheProfileOfSolidsBelowReverseCuthillMcKee) {
   const MeshCase solids[] = {{"brick block 10 x 10 x 10", 1000, renumber_test::BrickBlock(10)},
                              {"tetrahedral cube 20 x 20 x 20", 20 * 20 * 20, renumber_test::TetraCube(20)}};
