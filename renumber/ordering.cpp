@@ -51,6 +51,7 @@ struct Workspace {
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   WorkArray<uint8_t> status;                 // Sloan's state; kPostactive = placed
   WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
+  WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
   std::vector<int32_t> bucketHeads;          // Sloan: first vertex of each priority
   std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
@@ -191,13 +192,25 @@ PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Wo
   return pair;
 }
 
-// Priority queue of Sloan's ordering: one doubly linked list per priority
-// value, and a two-level bit map of the non-empty lists so that the highest
-// is found in a few word tests however sparse the priorities are.
-class BucketQueue {
+// Priority queue of Sloan's ordering. A priority is W2 x distance - W1 x
+// current degree; where W1 exceeds every distance term, the current degree
+// decides and the distance only breaks ties, so that a queued vertex whose
+// current degree is above that of every vertex being numbered cannot be the
+// highest. Such vertices wait in a lazy tier: a raise there only lowers the
+// count in their record, and they join the exact tier once their current
+// degree reaches the threshold, or when the exact tier cannot answer. The
+// threshold follows the current degrees of the vertices popped lately.
+//
+// The exact tier is one doubly linked list per priority value with a
+// two-level bit map of the non-empty lists, so that the highest is found in a
+// few word tests however sparse the priorities are. Where W1 does not exceed
+// the distance terms (components far longer than wide) every vertex is kept
+// in the exact tier.
+class SloanQueue {
  public:
-  BucketQueue(Workspace& work, int32_t lowest, int32_t highest)
-      : vertices_(work.sloan.data()), lowest_(lowest), highestBucket_(highest - lowest) {
+  SloanQueue(Workspace& work, int32_t* lazy, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
+      : vertices_(work.sloan.data()), lazy_(lazy), lowest_(lowest), highestBucket_(highest - lowest),
+        weight_(weight), threshold_(degreeDecides ? kFirstThreshold : kEveryDegree) {
     const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
     const size_t words = buckets / 64 + 1;
     const size_t summaryWords = words / 64 + 1;
@@ -207,17 +220,31 @@ class BucketQueue {
   }
 
   bool Empty() const { return waiting_ == 0; }
+  int32_t Weight() const { return weight_; }
 
-  void Insert(int32_t v) {
+  // Queues v, whose priority is set, with its current degree.
+  void Insert(int32_t v, int32_t currentDegree) {
     ++waiting_;
-    Link(v, Bucket(vertices_[v].priority));
+    if (currentDegree > threshold_) {
+      SloanVertex& vertex = vertices_[v];
+      vertex.previous = currentDegree;
+      vertex.next = kLazy;
+      lazy_[lazyCount_++] = v;
+    } else {
+      Link(v, Bucket(vertices_[v].priority));
+    }
   }
 
-  // Raises the priority of a queued vertex and moves it to its new list.
-  void Raise(int32_t v, int32_t amount) {
+  // Raises the priority of a queued vertex by W1: its current degree is one
+  // less.
+  void Raise(int32_t v) {
     SloanVertex& vertex = vertices_[v];
     const int32_t old = Bucket(vertex.priority);
-    vertex.priority += amount;
+    vertex.priority += weight_;
+    if (vertex.next == kLazy) {
+      if (--vertex.previous <= threshold_) Link(v, Bucket(vertex.priority));
+      return;
+    }
     const int32_t b = Bucket(vertex.priority);
     if (b == old) return;
     Unlink(v, old);
@@ -225,16 +252,33 @@ class BucketQueue {
   }
 
   int32_t PopHighest() {
-    while (summary_[topSummary_] == 0) --topSummary_;
-    const int32_t word = topSummary_ * 64 + HighestBit(summary_[topSummary_]);
-    const int32_t b = word * 64 + HighestBit(bits_[word]);
-    const int32_t v = heads_[b];
-    Unlink(v, b);
-    --waiting_;
-    return v;
+    for (;;) {
+      if (linked_ == 0) {
+        Promote(kEveryDegree);
+        continue;
+      }
+      while (summary_[topSummary_] == 0) --topSummary_;
+      const int32_t word = topSummary_ * 64 + HighestBit(summary_[topSummary_]);
+      const int32_t b = word * 64 + HighestBit(bits_[word]);
+      const int32_t degree = CurrentDegreeOf(b);
+      if (degree > threshold_ && lazyCount_ > 0) {
+        Promote(degree);
+        continue;
+      }
+      const int32_t v = heads_[b];
+      Unlink(v, b);
+      --waiting_;
+      Follow(degree);
+      return v;
+    }
   }
 
  private:
+  static constexpr int32_t kLazy = -2;               // next of a vertex in the lazy tier
+  static constexpr int32_t kEveryDegree = INT32_MAX;  // threshold that keeps every vertex exact
+  static constexpr int32_t kFirstThreshold = 1;
+  static constexpr int32_t kFollowedPops = 1024;    // the threshold follows the pops of this many
+
   template <typename T>
   static T* Reset(std::vector<T>& values, size_t size, T value) {
     if (values.size() < size) values.resize(size);
@@ -245,6 +289,51 @@ class BucketQueue {
   static int32_t HighestBit(uint64_t word) { return 63 - __builtin_clzll(word); }
 
   int32_t Bucket(int32_t priority) const { return std::clamp(priority - lowest_, 0, highestBucket_); }
+
+  // The current degree of the vertices of bucket b: the smallest c for which
+  // W2 x distance - W1 x c can be the bucket's priority (a distance term is
+  // below W1).
+  int32_t CurrentDegreeOf(int32_t b) const {
+    if (threshold_ == kEveryDegree) return 0;
+    const int32_t priority = b + lowest_;
+    return priority >= 0 ? 0 : (-priority + weight_ - 1) / weight_;
+  }
+
+  // Moves every lazy vertex whose current degree is at most limit to the
+  // exact tier (with limit kEveryDegree: those of the smallest current degree
+  // among them) and makes that degree the threshold; the others stay, packed.
+  void Promote(int32_t limit) {
+    if (limit == kEveryDegree) {
+      limit = INT32_MAX - 1;
+      for (int32_t k = 0; k < lazyCount_; ++k) {
+        const SloanVertex& vertex = vertices_[lazy_[k]];
+        if (vertex.next == kLazy) limit = std::min(limit, vertex.previous);
+      }
+    }
+    int32_t kept = 0;
+    for (int32_t k = 0; k < lazyCount_; ++k) {
+      const int32_t v = lazy_[k];
+      SloanVertex& vertex = vertices_[v];
+      if (vertex.next != kLazy) continue;
+      if (vertex.previous <= limit) {
+        Link(v, Bucket(vertex.priority));
+      } else {
+        lazy_[kept++] = v;
+      }
+    }
+    lazyCount_ = kept;
+    threshold_ = std::max(threshold_, limit);
+  }
+
+  // Lets the threshold follow the current degrees popped: the highest of
+  // the last kFollowedPops pops.
+  void Follow(int32_t degree) {
+    if (threshold_ == kEveryDegree) return;
+    recentHighest_ = std::max(recentHighest_, degree);
+    if (++pops_ % kFollowedPops != 0) return;
+    threshold_ = recentHighest_;
+    recentHighest_ = 0;
+  }
 
   void Link(int32_t v, int32_t b) {
     SloanVertex& vertex = vertices_[v];
@@ -260,6 +349,7 @@ class BucketQueue {
       topSummary_ = std::max(topSummary_, word / 64);
     }
     heads_[b] = v;
+    ++linked_;
   }
 
   void Unlink(int32_t v, int32_t b) {
@@ -276,27 +366,36 @@ class BucketQueue {
       }
     }
     if (vertex.next >= 0) vertices_[vertex.next].previous = vertex.previous;
+    --linked_;
   }
 
   SloanVertex* vertices_;
+  int32_t* lazy_;
   int32_t* heads_ = nullptr;
   uint64_t* bits_ = nullptr;
   uint64_t* summary_ = nullptr;
   int32_t lowest_;
   int32_t highestBucket_;
+  int32_t weight_;
+  int32_t threshold_;
   int32_t topSummary_ = 0;
+  int32_t lazyCount_ = 0;
+  int32_t recentHighest_ = 0;
+  int64_t pops_ = 0;
+  int64_t linked_ = 0;
   int64_t waiting_ = 0;
 };
 
+constexpr int64_t kIntsPerCacheLine = 16;
+
 // Sloan's ordering of one component in progress: the graph, the states and
-// records, the queue and the weight on the current degree.
+// records, and the queue.
 struct SloanRun {
   const int64_t* rows;
   const int32_t* neighbours;
   uint8_t* status;
   SloanVertex* vertices;
-  BucketQueue& queue;
-  int32_t degreeWeight;
+  SloanQueue& queue;
 
   // Raises the priority of every neighbour of j that is not numbered yet and
   // queues the inactive ones as preactive.
@@ -307,10 +406,15 @@ struct SloanRun {
       if (state == kPostactive) continue;
       if (state == kInactive) {
         state = kPreactive;
-        vertices[k].priority += degreeWeight;
-        queue.Insert(k);
+        // Its row is read when it becomes active, a front's width of steps
+        // from now: fetched now, it is in the cache by then.
+        const int32_t degree = static_cast<int32_t>(rows[k + 1] - rows[k]);
+        __builtin_prefetch(neighbours + rows[k]);
+        __builtin_prefetch(neighbours + rows[k] + kIntsPerCacheLine);
+        vertices[k].priority += queue.Weight();
+        queue.Insert(k, degree);
       } else {
-        queue.Raise(k, degreeWeight);
+        queue.Raise(k);
       }
     }
   }
@@ -326,7 +430,7 @@ struct SloanRun {
       if (neighbour.firstNeighbourPosition < 0) neighbour.firstNeighbourPosition = position;
       if (status[j] != kPreactive) continue;
       status[j] = kActive;
-      queue.Raise(j, degreeWeight);
+      queue.Raise(j);
       ActivateNeighbours(j);
     }
     return first >= 0 ? position - first : 0;
@@ -347,7 +451,10 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
 // order. Priority of a vertex: W2 x distance to pair.start - W1 x current
 // degree.
 void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
-  if (work.sloan.data() == nullptr) work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
+  if (work.sloan.data() == nullptr) {
+    work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
+    work.lazy = WorkArray<int32_t>(graph.VertexCount);
+  }
   int32_t* sequence = work.sequence.data();
   SloanVertex* vertices = work.sloan.data();
   uint8_t* status = work.status.data();
@@ -359,12 +466,14 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
     vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
     status[v] = kInactive;
   }
-  BucketQueue queue(work, -w1 * (highestDegree + 1), kSloanDistanceWeight * pair.eccentricity);
-  SloanRun run{graph.RowStart.data(), graph.Neighbours.data(), status, vertices, queue, w1};
+  const int32_t highestDistanceTerm = kSloanDistanceWeight * pair.eccentricity;
+  SloanQueue queue(work, work.lazy.data(), -w1 * (highestDegree + 1), highestDistanceTerm, w1,
+                   w1 > highestDistanceTerm);
+  SloanRun run{graph.RowStart.data(), graph.Neighbours.data(), status, vertices, queue};
   int64_t profile = 0;
   int32_t numbered = 0;
   status[pair.end] = kPreactive;
-  queue.Insert(pair.end);
+  queue.Insert(pair.end, graph.Degree(pair.end) + 1);
   while (!queue.Empty()) {
     const int32_t i = queue.PopHighest();
     if (status[i] == kPreactive) run.ActivateNeighbours(i);
