@@ -5,7 +5,11 @@
 #include "ordering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace seqnx {
 namespace {
@@ -40,14 +44,17 @@ class WorkArray {
 // Work arrays over all vertices, reused by every component. levelA and
 // levelB hold -1 on every vertex not reached yet; so does cuthillMcKeePosition.
 struct Workspace {
-  explicit Workspace(int32_t n) : levelA(n), levelB(n), sequence(n), cuthillMcKeePosition(n), status(n) {
+  explicit Workspace(int32_t n)
+      : levelA(n), levelB(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
+        cuthillMcKeePosition(n), status(n) {
     std::fill(levelA.data(), levelA.data() + n, -1);
     std::fill(levelB.data(), levelB.data() + n, -1);
     std::fill(cuthillMcKeePosition.data(), cuthillMcKeePosition.data() + n, -1);
     std::fill(status.data(), status.data() + n, kInactive);
   }
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
-  WorkArray<int32_t> sequence;               // the component: breadth-first, then Cuthill-McKee, then Sloan order
+  WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
+  WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   WorkArray<uint8_t> status;                 // Sloan's state; kPostactive = placed
   WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
@@ -60,16 +67,20 @@ struct Workspace {
 
 // Breadth-first levels from root over its component: level(v) for every
 // vertex reached (it must hold -1 on the component before), sequence(0 ..
-// size-1) the visit order. Returns the component's size.
-int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int32_t* sequence) {
+// size-1) the visit order, and the highest degree met. Returns the
+// component's size.
+int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int32_t* sequence,
+                       int32_t& highestDegree) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
   int32_t head = 0, tail = 0;
+  int64_t highest = 0;
   level[root] = 0;
   sequence[tail++] = root;
   while (head < tail) {
     const int32_t v = sequence[head++];
     const int32_t next = level[v] + 1;
+    highest = std::max(highest, rows[v + 1] - rows[v]);
     for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
       const int32_t w = neighbours[k];
       if (level[w] < 0) {
@@ -78,6 +89,7 @@ int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int
       }
     }
   }
+  highestDegree = static_cast<int32_t>(highest);
   return tail;
 }
 
@@ -118,14 +130,13 @@ void SortChildren(const NodeGraph& graph, int32_t* first, int32_t* last, std::ve
 }
 
 // Cuthill-McKee sequence from start (the children of each vertex by
-// increasing degree) into work.sequence, with the levels from start in
+// increasing degree) into sequence, with the levels from start in
 // level. Sums on the way the profile of the reversed sequence: a vertex's row
 // there reaches back to its neighbour that comes last here. Returns the
 // eccentricity of start.
-int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, int32_t* level, Workspace& work) {
+int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, int32_t* level, int32_t* sequence, Workspace& work) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
-  int32_t* sequence = work.sequence.data();
   int32_t* position = work.cuthillMcKeePosition.data();
   int32_t tail = 0;
   sequence[tail++] = start;
@@ -157,40 +168,13 @@ int32_t CuthillMcKee(const NodeGraph& graph, int32_t start, int32_t* level, Work
   return level[sequence[tail - 1]];
 }
 
-// George and Liu's search for a pseudo-peripheral pair from a root of
-// smallest degree. The check of each candidate end is a Cuthill-McKee
-// traversal from it, so that the last one is the one the ordering keeps. On
-// return the levels from pair.start are in pair.startLevel and
-// work.sequence holds the Cuthill-McKee sequence from pair.end.
+// A pseudo-peripheral pair of a component: Sloan's ordering numbers from
+// end towards start, with the levels from start; reverse Cuthill-McKee is
+// the Cuthill-McKee sequence from end, reversed.
 struct PeripheralPair {
-  int32_t start = 0, end = 0, size = 0, eccentricity = 0;
+  int32_t start = 0, end = 0, size = 0, eccentricity = 0, highestDegree = 0;
   const int32_t* startLevel = nullptr;
 };
-
-PeripheralPair FindPseudoPeripheralPair(const NodeGraph& graph, int32_t root, Workspace& work) {
-  PeripheralPair pair;
-  int32_t* startLevel = work.levelA.data();
-  int32_t* endLevel = work.levelB.data();
-  int32_t* sequence = work.sequence.data();
-  pair.start = root;
-  pair.size = LevelStructure(graph, root, startLevel, sequence);
-  pair.eccentricity = startLevel[sequence[pair.size - 1]];
-  for (;;) {
-    pair.end = NarrowestLastVertex(graph, startLevel, sequence, pair.size);
-    const int32_t eccentricity = CuthillMcKee(graph, pair.end, endLevel, work);
-    if (eccentricity <= pair.eccentricity) break;
-    // The end sees farther: it becomes the start, and its levels the start's.
-    pair.start = pair.end;
-    pair.eccentricity = eccentricity;
-    std::swap(startLevel, endLevel);
-    for (int32_t k = 0; k < pair.size; ++k) {
-      endLevel[sequence[k]] = -1;
-      work.cuthillMcKeePosition[sequence[k]] = -1;
-    }
-  }
-  pair.startLevel = startLevel;
-  return pair;
-}
 
 // Priority queue of Sloan's ordering. A priority is W2 x distance - W1 x
 // current degree; where W1 exceeds every distance term, the current degree
@@ -446,11 +430,15 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
-// Sloan's profile-reducing ordering of the component in work.sequence, from
-// pair.end towards pair.start; work.sequence takes the vertices in their new
-// order. Priority of a vertex: W2 x distance to pair.start - W1 x current
-// degree.
-void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& work) {
+// Sloan's profile-reducing ordering of the component whose vertices are
+// listed in component, from pair.end towards pair.start; work.sequence (which
+// may be the list) takes the vertices in their new order. Priority of a
+// vertex: W2 x distance to pair.start - W1 x current degree. Returns false,
+// the order unfinished, when abandon is set while it runs.
+constexpr int32_t kAbandonCheckSteps = 4096;
+
+bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work,
+                const std::atomic<bool>* abandon) {
   if (work.sloan.data() == nullptr) {
     work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
     work.lazy = WorkArray<int32_t>(graph.VertexCount);
@@ -458,11 +446,10 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
   int32_t* sequence = work.sequence.data();
   SloanVertex* vertices = work.sloan.data();
   uint8_t* status = work.status.data();
-  int32_t highestDegree = 0;
-  for (int32_t k = 0; k < pair.size; ++k) highestDegree = std::max(highestDegree, graph.Degree(sequence[k]));
+  const int32_t highestDegree = pair.highestDegree;
   const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
   for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = sequence[k];
+    const int32_t v = component[k];
     vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
     status[v] = kInactive;
   }
@@ -475,13 +462,52 @@ void SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, Workspace& w
   status[pair.end] = kPreactive;
   queue.Insert(pair.end, graph.Degree(pair.end) + 1);
   while (!queue.Empty()) {
+    if (abandon != nullptr && numbered % kAbandonCheckSteps == 0 && abandon->load(std::memory_order_relaxed)) {
+      return false;
+    }
     const int32_t i = queue.PopHighest();
     if (status[i] == kPreactive) run.ActivateNeighbours(i);
     profile += run.NumberNext(i, numbered);
     sequence[numbered++] = i;
   }
   work.sloanProfile = profile;
+  return true;
 }
+
+// Sloan's ordering of a pair run on a second thread while the caller checks
+// the pair: it touches only the Sloan records, the states, work.sequence and
+// the queue, none of which the Cuthill-McKee check uses.
+class SloanInBackground {
+ public:
+  SloanInBackground(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work)
+      : thread_([this, &graph, pair, component, &work] {
+          finished_ = SloanOrder(graph, pair, component, work, &abandon_);
+        }) {}
+  SloanInBackground(const SloanInBackground&) = delete;
+  SloanInBackground& operator=(const SloanInBackground&) = delete;
+  ~SloanInBackground() { Abandon(); }
+
+  // Waits for the order; true when it is complete.
+  bool Finish() {
+    if (thread_.joinable()) thread_.join();
+    return finished_;
+  }
+
+  void Abandon() {
+    abandon_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+    finished_ = false;
+  }
+
+ private:
+  std::atomic<bool> abandon_{false};
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// Components at least this large start Sloan's ordering of each candidate
+// pair beside its check.
+constexpr int32_t kBackgroundLeast = 4096;
 
 // Components on which reverse Cuthill-McKee is already best: at most three
 // vertices, or every vertex neighbouring every other (one element on its
@@ -504,27 +530,83 @@ std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
   return sorted;
 }
 
-// Orders the component of root into order[placed ..] (node numbers) and
-// returns its size. Sloan's ordering is skipped on components where it
-// cannot do better; it replaces reverse Cuthill-McKee where its profile is
-// smaller.
+// Whether Sloan's ordering is tried on a component: always when asked for
+// alone, for the chosen order where reverse Cuthill-McKee may not be best.
+bool TriesSloan(Ordering ordering, const PeripheralPair& pair) {
+  return ordering == Ordering::Sloan || (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
+}
+
+// Starts Sloan's ordering of pair on a second thread where the component is
+// large enough and a thread is to be had.
+void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair& pair, const int32_t* component,
+                Workspace& work, std::optional<SloanInBackground>& background) {
+  if (!TriesSloan(ordering, pair) || pair.size < kBackgroundLeast) return;
+  try {
+    background.emplace(graph, pair, component, work);
+  } catch (const std::system_error&) {
+    background.reset();  // no thread to be had: Sloan runs after the search
+  }
+}
+
+// Orders the component of root into order[0 ..] (node numbers) and returns
+// its size. George and Liu's search for a pseudo-peripheral pair starts at
+// root, a vertex of smallest degree; each candidate end is checked by a
+// Cuthill-McKee traversal from it, so that the last one is the one reverse
+// Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
+// pair runs on a second thread, kept when the search ends there and
+// abandoned when it goes on. Sloan's order replaces reverse Cuthill-McKee
+// where its profile is smaller.
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
-  const PeripheralPair pair = FindPseudoPeripheralPair(graph, root, work);
+  PeripheralPair pair;
+  int32_t* startLevel = work.levelA.data();
+  int32_t* endLevel = work.levelB.data();
+  const int32_t* component = work.sequence.data();  // the component's vertices, listed
+  pair.start = root;
+  pair.size = LevelStructure(graph, root, startLevel, work.sequence.data(), pair.highestDegree);
+  pair.eccentricity = startLevel[component[pair.size - 1]];
+  pair.startLevel = startLevel;
+  pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
+  bool sloanDone = false;
+  int turn = 0;
+  for (;;) {
+    std::optional<SloanInBackground> background;
+    StartSloan(graph, ordering, pair, component, work, background);
+    const int32_t eccentricity =
+        CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
+    const bool found = eccentricity <= pair.eccentricity;
+    if (background) {
+      if (found) {
+        sloanDone = background->Finish();
+      } else {
+        background->Abandon();
+      }
+    }
+    if (found) break;
+    // The end sees farther: it becomes the start, and its levels the start's.
+    component = work.cuthillMcKee[turn].data();
+    turn ^= 1;
+    pair.start = pair.end;
+    pair.eccentricity = eccentricity;
+    std::swap(startLevel, endLevel);
+    pair.startLevel = startLevel;
+    for (int32_t k = 0; k < pair.size; ++k) {
+      endLevel[component[k]] = -1;
+      work.cuthillMcKeePosition[component[k]] = -1;
+    }
+    pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
+  }
+  const int32_t* cuthillMcKee = work.cuthillMcKee[turn].data();
+  const bool trySloan = TriesSloan(ordering, pair);
+  if (trySloan && !sloanDone) SloanOrder(graph, pair, cuthillMcKee, work, nullptr);
   const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
-  const int32_t* sequence = work.sequence.data();
-  for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = sequence[pair.size - 1 - k];
-    order[k] = nodeOfVertex[v];
-    work.status[v] = kPostactive;
+  const int32_t* sloan = work.sequence.data();
+  if (trySloan && (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile)) {
+    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[sloan[k]];
+  } else {
+    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[cuthillMcKee[pair.size - 1 - k]];
   }
-  const bool trySloan = ordering == Ordering::Sloan ||
-                        (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
-  if (!trySloan) return pair.size;
-  SloanOrder(graph, pair, work);
-  if (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile) {
-    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[sequence[k]];
-  }
+  for (int32_t k = 0; k < pair.size; ++k) work.status[cuthillMcKee[k]] = kPostactive;
   return pair.size;
 }
 
