@@ -179,6 +179,35 @@ TEST(Ordering, FanAroundOneHubNodeRunsAlongTheRim) {
   EXPECT_LE(seqnx::ProfileOf(graph, order), 3 * kRim);
 }
 
+// Components of several thousand nodes have Sloan's ordering run beside the
+// search's checks: kept where the first pair is the one found (a plain grid,
+// whose smallest-degree root is a corner), run again where the search goes
+// on (a one-node beam hung from the middle of the grid makes the root
+// central). Either way the order is whole, the same on every run and never
+// worse than reverse Cuthill-McKee.
+TEST(Ordering, LargeComponentsOrderTheSameOnEveryRun) {
+  constexpr int32_t kWide = 90, kHigh = 70, kGridNodes = kWide * kHigh;
+  const ElementList grid = renumber_test::QuadGrid(kWide, kHigh);
+  ElementList hung = grid;
+  hung.push_back({(kHigh / 2) * kWide + kWide / 2 + 1, kGridNodes + 1});
+  const MeshCase meshes[] = {{"grid", kGridNodes, grid}, {"grid with a hung beam", kGridNodes + 1, hung}};
+  for (const auto& mesh : meshes) {
+    SCOPED_TRACE(mesh.name);
+    TestModel model;
+    FillModel(model, mesh.nodes, Shuffled(mesh.elements, mesh.nodes, 37));
+    const seqnx::NodeGraph graph = GraphOf(model);
+    const std::vector<int32_t> chosen = seqnx::OrderGraph(graph, Ordering::Chosen);
+    std::vector<int32_t> sorted = chosen;
+    std::sort(sorted.begin(), sorted.end());
+    for (int32_t k = 0; k < mesh.nodes; ++k) ASSERT_EQ(sorted[k], k + 1);
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(seqnx::OrderGraph(graph, Ordering::Chosen), chosen);
+    const int64_t rcm = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::ReverseCuthillMcKee));
+    const int64_t sloan = seqnx::ProfileOf(graph, seqnx::OrderGraph(graph, Ordering::Sloan));
+    EXPECT_LT(sloan, rcm);
+    EXPECT_EQ(seqnx::ProfileOf(graph, chosen), std::min(rcm, sloan));
+  }
+}
+
 TEST(Ordering, SloanReducesTheProfileOfSolidsBelowReverseCuthillMcKee) {
   const MeshCase solids[] = {{"brick block 10 x 10 x 10", 1000, renumber_test::BrickBlock(10)},
                              {"tetrahedral cube 20 x 20 x 20", 20 * 20 * 20, renumber_test::TetraCube(20)}};
