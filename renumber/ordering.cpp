@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace seqnx {
@@ -439,10 +439,8 @@ constexpr int32_t kAbandonCheckSteps = 4096;
 
 bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work,
                 const std::atomic<bool>* abandon) {
-  if (work.sloan.data() == nullptr) {
-    work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
-    work.lazy = WorkArray<int32_t>(graph.VertexCount);
-  }
+  if (work.sloan.data() == nullptr) work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
+  if (work.lazy.data() == nullptr) work.lazy = WorkArray<int32_t>(graph.VertexCount);
   int32_t* sequence = work.sequence.data();
   SloanVertex* vertices = work.sloan.data();
   uint8_t* status = work.status.data();
@@ -481,7 +479,13 @@ class SloanInBackground {
  public:
   SloanInBackground(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work)
       : thread_([this, &graph, pair, component, &work] {
-          finished_ = SloanOrder(graph, pair, component, work, &abandon_);
+          // Memory that cannot be had here leaves the order unfinished; the
+          // caller then orders the component itself.
+          try {
+            finished_ = SloanOrder(graph, pair, component, work, &abandon_);
+          } catch (const std::exception&) {
+            finished_ = false;
+          }
         }) {}
   SloanInBackground(const SloanInBackground&) = delete;
   SloanInBackground& operator=(const SloanInBackground&) = delete;
@@ -543,7 +547,7 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair&
   if (!TriesSloan(ordering, pair) || pair.size < kBackgroundLeast) return;
   try {
     background.emplace(graph, pair, component, work);
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     background.reset();  // no thread to be had: Sloan runs after the search
   }
 }

@@ -20,8 +20,9 @@ std::vector<int32_t> OrderNodes(const ModelBlock* block, Ordering ordering = Ord
 
 // Fills request->NodeOrder for the model of request->Block: positions
 // 1 .. (present nodes) take the nodes in their new order, the positions after
-// them up to HighestNode hold 0. A null request, block or order, or a block
-// without nodes or elements, leaves NodeOrder untouched. Returns 1.
+// them up to HighestNode hold 0. A null request, block or order, a block
+// without nodes or elements, or one too big for the memory to be had, leaves
+// NodeOrder untouched. Returns 1.
 int32_t RenumberEntry(HostContext* context, RenumberRequest* request, int32_t flag);
 
 }  // namespace seqnx
