@@ -392,9 +392,10 @@ struct SloanRun {
         state = kPreactive;
         // Its row is read when it becomes active, a front's width of steps
         // from now: fetched now, it is in the cache by then.
-        const int32_t degree = static_cast<int32_t>(rows[k + 1] - rows[k]);
-        __builtin_prefetch(neighbours + rows[k]);
-        __builtin_prefetch(neighbours + rows[k] + kIntsPerCacheLine);
+        const int64_t row = rows[k];
+        const auto degree = static_cast<int32_t>(rows[k + 1] - row);
+        __builtin_prefetch(neighbours + row);
+        if (degree > kIntsPerCacheLine) __builtin_prefetch(neighbours + row + kIntsPerCacheLine);
         vertices[k].priority += queue.Weight();
         queue.Insert(k, degree);
       } else {
