@@ -194,7 +194,8 @@ class SloanQueue {
  public:
   SloanQueue(Workspace& work, int32_t* lazy, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
       : vertices_(work.sloan.data()), lazy_(lazy), lowest_(lowest), highestBucket_(highest - lowest),
-        weight_(weight), threshold_(degreeDecides ? kFirstThreshold : kEveryDegree) {
+        weight_(weight) {
+    SetThreshold(degreeDecides ? kFirstThreshold : kEveryDegree);
     const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
     const size_t words = buckets / 64 + 1;
     const size_t summaryWords = words / 64 + 1;
@@ -244,15 +245,14 @@ class SloanQueue {
       while (summary_[topSummary_] == 0) --topSummary_;
       const int32_t word = topSummary_ * 64 + HighestBit(summary_[topSummary_]);
       const int32_t b = word * 64 + HighestBit(bits_[word]);
-      const int32_t degree = CurrentDegreeOf(b);
-      if (degree > threshold_ && lazyCount_ > 0) {
-        Promote(degree);
+      if (b < thresholdBucket_ && lazyCount_ > 0) {  // its current degree is above the threshold
+        Promote(CurrentDegreeOf(b));
         continue;
       }
       const int32_t v = heads_[b];
       Unlink(v, b);
       --waiting_;
-      Follow(degree);
+      Follow(b);
       return v;
     }
   }
@@ -306,17 +306,27 @@ class SloanQueue {
       }
     }
     lazyCount_ = kept;
-    threshold_ = std::max(threshold_, limit);
+    SetThreshold(std::max(threshold_, limit));
   }
 
   // Lets the threshold follow the current degrees popped: the highest of
-  // the last kFollowedPops pops.
-  void Follow(int32_t degree) {
+  // the last kFollowedPops pops, that of the lowest bucket popped.
+  void Follow(int32_t b) {
     if (threshold_ == kEveryDegree) return;
-    recentHighest_ = std::max(recentHighest_, degree);
+    recentLowestBucket_ = std::min(recentLowestBucket_, b);
     if (++pops_ % kFollowedPops != 0) return;
-    threshold_ = recentHighest_;
-    recentHighest_ = 0;
+    SetThreshold(CurrentDegreeOf(recentLowestBucket_));
+    recentLowestBucket_ = INT32_MAX;
+  }
+
+  // The threshold, and the lowest bucket whose vertices' current degree is
+  // at most the threshold: priority >= -W1 x threshold.
+  void SetThreshold(int32_t threshold) {
+    threshold_ = threshold;
+    const int64_t lowestPriority = -int64_t{weight_} * threshold;
+    thresholdBucket_ = threshold == kEveryDegree
+                           ? INT32_MIN
+                           : static_cast<int32_t>(std::clamp<int64_t>(lowestPriority - lowest_, INT32_MIN, INT32_MAX));
   }
 
   void Link(int32_t v, int32_t b) {
@@ -364,7 +374,8 @@ class SloanQueue {
   int32_t threshold_;
   int32_t topSummary_ = 0;
   int32_t lazyCount_ = 0;
-  int32_t recentHighest_ = 0;
+  int32_t thresholdBucket_ = INT32_MIN;
+  int32_t recentLowestBucket_ = INT32_MAX;
   int64_t pops_ = 0;
   int64_t linked_ = 0;
   int64_t waiting_ = 0;
@@ -382,24 +393,31 @@ struct SloanRun {
   SloanQueue& queue;
 
   // Raises the priority of every neighbour of j that is not numbered yet and
-  // queues the inactive ones as preactive.
+  // queues the inactive ones as preactive. (The members are read into locals
+  // first: a store of a state, a byte, could alias them for the compiler.)
   void ActivateNeighbours(int32_t j) {
-    for (int64_t m = rows[j]; m < rows[j + 1]; ++m) {
-      const int32_t k = neighbours[m];
-      uint8_t& state = status[k];
-      if (state == kPostactive) continue;
-      if (state == kInactive) {
-        state = kPreactive;
+    const int64_t* const rowStart = rows;
+    const int32_t* const adjacent = neighbours;
+    uint8_t* const state = status;
+    SloanVertex* const vertex = vertices;
+    SloanQueue& waiting = queue;
+    const int64_t end = rowStart[j + 1];
+    for (int64_t m = rowStart[j]; m < end; ++m) {
+      const int32_t k = adjacent[m];
+      const uint8_t now = state[k];
+      if (now == kPostactive) continue;
+      if (now == kInactive) {
+        state[k] = kPreactive;
         // Its row is read when it becomes active, a front's width of steps
         // from now: fetched now, it is in the cache by then.
-        const int64_t row = rows[k];
-        const auto degree = static_cast<int32_t>(rows[k + 1] - row);
-        __builtin_prefetch(neighbours + row);
-        if (degree > kIntsPerCacheLine) __builtin_prefetch(neighbours + row + kIntsPerCacheLine);
-        vertices[k].priority += queue.Weight();
-        queue.Insert(k, degree);
+        const int64_t row = rowStart[k];
+        const auto degree = static_cast<int32_t>(rowStart[k + 1] - row);
+        __builtin_prefetch(adjacent + row);
+        if (degree > kIntsPerCacheLine) __builtin_prefetch(adjacent + row + kIntsPerCacheLine);
+        vertex[k].priority += waiting.Weight();
+        waiting.Insert(k, degree);
       } else {
-        queue.Raise(k);
+        waiting.Raise(k);
       }
     }
   }
@@ -407,14 +425,19 @@ struct SloanRun {
   // Numbers vertex i at position: its row's reach back enters the profile,
   // and every preactive neighbour becomes active. Returns the reach back.
   int64_t NumberNext(int32_t i, int32_t position) {
-    const int32_t first = vertices[i].firstNeighbourPosition;
-    status[i] = kPostactive;
-    for (int64_t m = rows[i]; m < rows[i + 1]; ++m) {
-      const int32_t j = neighbours[m];
-      SloanVertex& neighbour = vertices[j];
+    const int64_t* const rowStart = rows;
+    const int32_t* const adjacent = neighbours;
+    uint8_t* const state = status;
+    SloanVertex* const vertex = vertices;
+    const int32_t first = vertex[i].firstNeighbourPosition;
+    state[i] = kPostactive;
+    const int64_t end = rowStart[i + 1];
+    for (int64_t m = rowStart[i]; m < end; ++m) {
+      const int32_t j = adjacent[m];
+      SloanVertex& neighbour = vertex[j];
       if (neighbour.firstNeighbourPosition < 0) neighbour.firstNeighbourPosition = position;
-      if (status[j] != kPreactive) continue;
-      status[j] = kActive;
+      if (state[j] != kPreactive) continue;
+      state[j] = kActive;
       queue.Raise(j);
       ActivateNeighbours(j);
     }
