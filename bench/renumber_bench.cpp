@@ -222,6 +222,8 @@ double TraversalSeconds(const seqnx::NodeGraph& graph) {
   return best;
 }
 
+// Times are the best of a row's iterations, set against the best of five
+// traversals: the machine is shared, and the best is the least disturbed.
 void SetOrderCounters(benchmark::State& state, const BenchModel& mesh, const std::vector<int32_t>& order,
                       double seconds) {
   state.counters["nodes"] = mesh.graph.VertexCount;
@@ -247,13 +249,13 @@ void BM_InputOrder(benchmark::State& state) {
 void BM_BuildGraph(benchmark::State& state) {
   const BenchModel& mesh = Mesh(static_cast<int>(state.range(0)));
   state.SetLabel(mesh.name);
-  double seconds = 0;
+  double seconds = 1e30;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     seqnx::NodeGraph graph;
     seqnx::BuildNodeGraph(&mesh.block, graph);
     benchmark::DoNotOptimize(graph.Neighbours.data());
-    seconds = Seconds(start);
+    seconds = std::min(seconds, Seconds(start));
   }
   state.counters["edges"] = static_cast<double>(mesh.graph.Neighbours.size() / 2);
   state.counters["traversals"] = seconds / TraversalSeconds(mesh.graph);
@@ -264,11 +266,11 @@ void BM_Order(benchmark::State& state) {
   const BenchModel& mesh = Mesh(static_cast<int>(state.range(0)));
   state.SetLabel(mesh.name);
   std::vector<int32_t> order;
-  double seconds = 0;
+  double seconds = 1e30;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     order = seqnx::OrderGraph(mesh.graph, kOrdering);
-    seconds = Seconds(start);
+    seconds = std::min(seconds, Seconds(start));
   }
   SetOrderCounters(state, mesh, order, seconds);
 }
@@ -279,17 +281,17 @@ void BM_Entry(benchmark::State& state) {
   state.SetLabel(mesh.name);
   std::vector<int32_t> order(static_cast<size_t>(mesh.highestNode));
   RenumberRequest request{1, 0, order.data(), &mesh.block};
-  double seconds = 0;
+  double seconds = 1e30;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     seqnx::RenumberEntry(nullptr, &request, 1);
-    seconds = Seconds(start);
+    seconds = std::min(seconds, Seconds(start));
   }
   SetOrderCounters(state, mesh, order, seconds);
 }
 
 void Meshes(benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+  b->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 BENCHMARK(BM_Traversal)->Apply(Meshes);
