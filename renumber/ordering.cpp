@@ -224,12 +224,13 @@ class SloanQueue {
   // less.
   void Raise(int32_t v) {
     SloanVertex& vertex = vertices_[v];
-    const int32_t old = Bucket(vertex.priority);
-    vertex.priority += weight_;
     if (vertex.next == kLazy) {
+      vertex.priority += weight_;
       if (--vertex.previous <= threshold_) Link(v, Bucket(vertex.priority));
       return;
     }
+    const int32_t old = Bucket(vertex.priority);
+    vertex.priority += weight_;
     const int32_t b = Bucket(vertex.priority);
     if (b == old) return;
     Unlink(v, old);
@@ -272,7 +273,11 @@ class SloanQueue {
 
   static int32_t HighestBit(uint64_t word) { return 63 - __builtin_clzll(word); }
 
-  int32_t Bucket(int32_t priority) const { return std::clamp(priority - lowest_, 0, highestBucket_); }
+  // Priorities stay within lowest .. highest; a value outside would still
+  // land on a list of the queue (one unsigned comparison).
+  int32_t Bucket(int32_t priority) const {
+    return static_cast<int32_t>(std::min(static_cast<uint32_t>(priority - lowest_), static_cast<uint32_t>(highestBucket_)));
+  }
 
   // The current degree of the vertices of bucket b: the smallest c for which
   // W2 x distance - W1 x c can be the bucket's priority (a distance term is
@@ -337,10 +342,11 @@ class SloanQueue {
     if (head >= 0) {
       vertices_[head].previous = v;
     } else {
-      const int32_t word = b / 64;
-      bits_[word] |= uint64_t{1} << (b % 64);
+      const auto bucket = static_cast<uint32_t>(b);
+      const uint32_t word = bucket / 64;
+      bits_[word] |= uint64_t{1} << (bucket % 64);
       summary_[word / 64] |= uint64_t{1} << (word % 64);
-      topSummary_ = std::max(topSummary_, word / 64);
+      topSummary_ = std::max(topSummary_, static_cast<int32_t>(word / 64));
     }
     heads_[b] = v;
     ++linked_;
@@ -353,9 +359,10 @@ class SloanQueue {
     } else {
       heads_[b] = vertex.next;
       if (vertex.next < 0) {
-        const int32_t word = b / 64;
+        const auto bucket = static_cast<uint32_t>(b);
+        const uint32_t word = bucket / 64;
         uint64_t& bits = bits_[word];
-        bits &= ~(uint64_t{1} << (b % 64));
+        bits &= ~(uint64_t{1} << (bucket % 64));
         if (bits == 0) summary_[word / 64] &= ~(uint64_t{1} << (word % 64));
       }
     }
@@ -432,12 +439,14 @@ struct SloanRun {
     const int32_t first = vertex[i].firstNeighbourPosition;
     state[i] = kPostactive;
     const int64_t end = rowStart[i + 1];
+    // Every neighbour of a vertex being numbered is queued or numbered: the
+    // preactive ones meet their first numbered neighbour here, the active
+    // ones met it before.
     for (int64_t m = rowStart[i]; m < end; ++m) {
       const int32_t j = adjacent[m];
-      SloanVertex& neighbour = vertex[j];
-      if (neighbour.firstNeighbourPosition < 0) neighbour.firstNeighbourPosition = position;
       if (state[j] != kPreactive) continue;
       state[j] = kActive;
+      vertex[j].firstNeighbourPosition = position;
       queue.Raise(j);
       ActivateNeighbours(j);
     }
