@@ -28,7 +28,9 @@ constexpr int32_t kSloanDistanceWeight = 1;
 constexpr int32_t kSloanPriorityLimit = 1 << 22;
 
 // The new order as node numbers: entry i-1 is the node at position i. Every
-// vertex of the graph appears once.
+// vertex of the graph appears once. On components of some thousands of
+// vertices, Sloan's ordering runs on a second thread beside the search for
+// the pseudo-peripheral pair; the thread ends before the call returns.
 std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering);
 
 // Sum over the nodes of (position - lowest position among the node and its
