@@ -463,6 +463,29 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
+// Runs part(first, last) over 0 .. count-1 cut into up to kParts pieces, the
+// pieces after the first on threads of their own where threads are to be
+// had (the calling thread runs any piece that gets none).
+constexpr int32_t kParts = 4;
+constexpr int32_t kLeastPerPart = 1 << 16;
+
+template <typename Part>
+void RunInParts(int32_t count, const Part& part) {
+  const int32_t parts = std::clamp(count / kLeastPerPart, 1, kParts);
+  const int32_t size = count / parts;
+  std::vector<std::thread> threads;
+  for (int32_t p = 1; p < parts; ++p) {
+    const int32_t first = p * size, last = p + 1 == parts ? count : first + size;
+    try {
+      threads.emplace_back(part, first, last);
+    } catch (const std::exception&) {
+      part(first, last);
+    }
+  }
+  part(0, size);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Sloan's profile-reducing ordering of the component whose vertices are
 // listed in component, from pair.end towards pair.start; work.sequence (which
 // may be the list) takes the vertices in their new order. Priority of a
@@ -479,11 +502,13 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
   uint8_t* status = work.status.data();
   const int32_t highestDegree = pair.highestDegree;
   const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
-  for (int32_t k = 0; k < pair.size; ++k) {
-    const int32_t v = component[k];
-    vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
-    status[v] = kInactive;
-  }
+  RunInParts(pair.size, [&](int32_t first, int32_t last) {
+    for (int32_t k = first; k < last; ++k) {
+      const int32_t v = component[k];
+      vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
+      status[v] = kInactive;
+    }
+  });
   const int32_t highestDistanceTerm = kSloanDistanceWeight * pair.eccentricity;
   SloanQueue queue(work, work.lazy.data(), -w1 * (highestDegree + 1), highestDistanceTerm, w1,
                    w1 > highestDistanceTerm);
@@ -643,7 +668,11 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   } else {
     for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[cuthillMcKee[pair.size - 1 - k]];
   }
-  for (int32_t k = 0; k < pair.size; ++k) work.status[cuthillMcKee[k]] = kPostactive;
+  // Sloan's ordering, run to its end, leaves every vertex it numbered
+  // postactive; otherwise the component is marked placed here.
+  if (!trySloan) {
+    for (int32_t k = 0; k < pair.size; ++k) work.status[cuthillMcKee[k]] = kPostactive;
+  }
   return pair.size;
 }
 
