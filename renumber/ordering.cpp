@@ -15,8 +15,11 @@ namespace seqnx {
 namespace {
 
 // Sloan's node states. A vertex placed in the order by either ordering ends
-// as kPostactive, which also tells the component loop that it is taken.
-enum : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
+// as kPostactive, which also tells the component loop that it is taken. A
+// type of its own, not a character type, so that a store of a state is not
+// taken by the compiler to change any other value.
+enum class SloanState : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
+using enum SloanState;
 
 // Sloan's priority of one vertex, its place in the priority queue and the
 // position of its first numbered neighbour (-1 = none yet), in 16 bytes, so
@@ -56,7 +59,7 @@ struct Workspace {
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
   WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  WorkArray<uint8_t> status;                 // Sloan's state; kPostactive = placed
+  WorkArray<SloanState> status;                 // Sloan's state; kPostactive = placed
   WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
   WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
@@ -395,7 +398,7 @@ constexpr int64_t kIntsPerCacheLine = 16;
 struct SloanRun {
   const int64_t* rows;
   const int32_t* neighbours;
-  uint8_t* status;
+  SloanState* status;
   SloanVertex* vertices;
   SloanQueue& queue;
 
@@ -405,13 +408,13 @@ struct SloanRun {
   void ActivateNeighbours(int32_t j) {
     const int64_t* const rowStart = rows;
     const int32_t* const adjacent = neighbours;
-    uint8_t* const state = status;
+    SloanState* const state = status;
     SloanVertex* const vertex = vertices;
     SloanQueue& waiting = queue;
     const int64_t end = rowStart[j + 1];
     for (int64_t m = rowStart[j]; m < end; ++m) {
       const int32_t k = adjacent[m];
-      const uint8_t now = state[k];
+      const SloanState now = state[k];
       if (now == kPostactive) continue;
       if (now == kInactive) {
         state[k] = kPreactive;
@@ -434,7 +437,7 @@ struct SloanRun {
   int64_t NumberNext(int32_t i, int32_t position) {
     const int64_t* const rowStart = rows;
     const int32_t* const adjacent = neighbours;
-    uint8_t* const state = status;
+    SloanState* const state = status;
     SloanVertex* const vertex = vertices;
     const int32_t first = vertex[i].firstNeighbourPosition;
     state[i] = kPostactive;
@@ -499,7 +502,7 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
   if (work.lazy.data() == nullptr) work.lazy = WorkArray<int32_t>(graph.VertexCount);
   int32_t* sequence = work.sequence.data();
   SloanVertex* vertices = work.sloan.data();
-  uint8_t* status = work.status.data();
+  SloanState* status = work.status.data();
   const int32_t highestDegree = pair.highestDegree;
   const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
   RunInParts(pair.size, [&](int32_t first, int32_t last) {
