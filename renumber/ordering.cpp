@@ -213,6 +213,7 @@ class SloanQueue {
   // Queues v, whose priority is set, with its current degree.
   void Insert(int32_t v, int32_t currentDegree) {
     ++waiting_;
+    ++inserted_;
     if (currentDegree > threshold_) {
       SloanVertex& vertex = vertices_[v];
       vertex.previous = currentDegree;
@@ -266,6 +267,8 @@ class SloanQueue {
   static constexpr int32_t kEveryDegree = INT32_MAX;  // threshold that keeps every vertex exact
   static constexpr int32_t kFirstThreshold = 1;
   static constexpr int32_t kFollowedPops = 1024;    // the threshold follows the pops of this many
+  static constexpr int64_t kScansPerInsert = 4;     // lazy entries scanned, at most, per vertex queued
+  static constexpr int64_t kScanSlack = 1 << 16;
 
   template <typename T>
   static T* Reset(std::vector<T>& values, size_t size, T value) {
@@ -302,6 +305,15 @@ class SloanQueue {
         if (vertex.next == kLazy) limit = std::min(limit, vertex.previous);
       }
     }
+    // Scans that keep finding most of a long lazy tier still waiting (a
+    // front that holds a large share of the component, around a hub node)
+    // would cost more than the tier saves: past a few scans of every vertex
+    // queued, every vertex is kept exact from then on.
+    scanned_ += lazyCount_;
+    if (scanned_ > kScansPerInsert * inserted_ + kScanSlack) {
+      limit = INT32_MAX - 1;
+      SetThreshold(kEveryDegree);
+    }
     int32_t kept = 0;
     for (int32_t k = 0; k < lazyCount_; ++k) {
       const int32_t v = lazy_[k];
@@ -314,7 +326,7 @@ class SloanQueue {
       }
     }
     lazyCount_ = kept;
-    SetThreshold(std::max(threshold_, limit));
+    if (threshold_ != kEveryDegree) SetThreshold(std::max(threshold_, limit));
   }
 
   // Lets the threshold follow the current degrees popped: the highest of
@@ -387,6 +399,7 @@ class SloanQueue {
   int32_t thresholdBucket_ = INT32_MIN;
   int32_t recentLowestBucket_ = INT32_MAX;
   int64_t pops_ = 0;
+  int64_t inserted_ = 0, scanned_ = 0;
   int64_t linked_ = 0;
   int64_t waiting_ = 0;
 };
