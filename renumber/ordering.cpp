@@ -44,16 +44,43 @@ class WorkArray {
   std::unique_ptr<T[]> values_;
 };
 
+// Runs part(first, last) over 0 .. count-1 cut into up to kParts pieces, the
+// pieces after the first on threads of their own where threads are to be
+// had (the calling thread runs any piece that gets none).
+constexpr int32_t kParts = 4;
+constexpr int32_t kLeastPerPart = 1 << 16;
+
+template <typename Part>
+void RunInParts(int32_t count, const Part& part) {
+  const int32_t parts = std::clamp(count / kLeastPerPart, 1, kParts);
+  const int32_t size = count / parts;
+  std::vector<std::thread> threads;
+  for (int32_t p = 1; p < parts; ++p) {
+    const int32_t first = p * size, last = p + 1 == parts ? count : first + size;
+    try {
+      threads.emplace_back(part, first, last);
+    } catch (const std::exception&) {
+      part(first, last);
+    }
+  }
+  part(0, size);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Work arrays over all vertices, reused by every component. levelA and
 // levelB hold -1 on every vertex not reached yet; so does cuthillMcKeePosition.
 struct Workspace {
   explicit Workspace(int32_t n)
       : levelA(n), levelB(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
         cuthillMcKeePosition(n), status(n) {
-    std::fill(levelA.data(), levelA.data() + n, -1);
-    std::fill(levelB.data(), levelB.data() + n, -1);
-    std::fill(cuthillMcKeePosition.data(), cuthillMcKeePosition.data() + n, -1);
-    std::fill(status.data(), status.data() + n, kInactive);
+    // The first writes of big arrays are mostly the system's page faults,
+    // which several threads take at once.
+    RunInParts(n, [this](int32_t first, int32_t last) {
+      std::fill(levelA.data() + first, levelA.data() + last, -1);
+      std::fill(levelB.data() + first, levelB.data() + last, -1);
+      std::fill(cuthillMcKeePosition.data() + first, cuthillMcKeePosition.data() + last, -1);
+      std::fill(status.data() + first, status.data() + last, kInactive);
+    });
   }
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
@@ -479,29 +506,6 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
-// Runs part(first, last) over 0 .. count-1 cut into up to kParts pieces, the
-// pieces after the first on threads of their own where threads are to be
-// had (the calling thread runs any piece that gets none).
-constexpr int32_t kParts = 4;
-constexpr int32_t kLeastPerPart = 1 << 16;
-
-template <typename Part>
-void RunInParts(int32_t count, const Part& part) {
-  const int32_t parts = std::clamp(count / kLeastPerPart, 1, kParts);
-  const int32_t size = count / parts;
-  std::vector<std::thread> threads;
-  for (int32_t p = 1; p < parts; ++p) {
-    const int32_t first = p * size, last = p + 1 == parts ? count : first + size;
-    try {
-      threads.emplace_back(part, first, last);
-    } catch (const std::exception&) {
-      part(first, last);
-    }
-  }
-  part(0, size);
-  for (std::thread& thread : threads) thread.join();
-}
-
 // Sloan's profile-reducing ordering of the component whose vertices are
 // listed in component, from pair.end towards pair.start; work.sequence (which
 // may be the list) takes the vertices in their new order. Priority of a
@@ -679,10 +683,15 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   if (trySloan && !sloanDone) SloanOrder(graph, pair, cuthillMcKee, work, nullptr);
   const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
   const int32_t* sloan = work.sequence.data();
+  const int32_t size = pair.size;
   if (trySloan && (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile)) {
-    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[sloan[k]];
+    RunInParts(size, [=](int32_t first, int32_t last) {
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[sloan[k]];
+    });
   } else {
-    for (int32_t k = 0; k < pair.size; ++k) order[k] = nodeOfVertex[cuthillMcKee[pair.size - 1 - k]];
+    RunInParts(size, [=](int32_t first, int32_t last) {
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[cuthillMcKee[size - 1 - k]];
+    });
   }
   // Sloan's ordering, run to its end, leaves every vertex it numbered
   // postactive; otherwise the component is marked placed here.
