@@ -86,7 +86,7 @@ struct Workspace {
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
   WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  WorkArray<SloanState> status;                 // Sloan's state; kPostactive = placed
+  WorkArray<SloanState> status;              // Sloan's state; kPostactive = placed
   WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
   WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
