@@ -210,8 +210,8 @@ struct PeripheralPair {
 // current degree; where W1 exceeds every distance term, the current degree
 // decides and the distance only breaks ties, so that a queued vertex whose
 // current degree is above that of every vertex being numbered cannot be the
-// highest. Such vertices wait in a lazy tier: a raise there only lowers the
-// count in their record, and they join the exact tier once their current
+// highest. Such vertices wait in a lazy tier: a raise there only adds to the
+// priority in their record, and they join the exact tier once their current
 // degree reaches the threshold, or when the exact tier cannot answer. The
 // threshold follows the current degrees of the vertices popped lately.
 //
@@ -242,9 +242,7 @@ class SloanQueue {
     ++waiting_;
     ++inserted_;
     if (currentDegree > threshold_) {
-      SloanVertex& vertex = vertices_[v];
-      vertex.previous = currentDegree;
-      vertex.next = kLazy;
+      vertices_[v].next = kLazy;
       lazy_[lazyCount_++] = v;
     } else {
       Link(v, Bucket(vertices_[v].priority));
@@ -257,7 +255,7 @@ class SloanQueue {
     SloanVertex& vertex = vertices_[v];
     if (vertex.next == kLazy) {
       vertex.priority += weight_;
-      if (--vertex.previous <= threshold_) Link(v, Bucket(vertex.priority));
+      if (vertex.priority >= thresholdPriority_) Link(v, Bucket(vertex.priority));
       return;
     }
     const int32_t old = Bucket(vertex.priority);
@@ -312,13 +310,19 @@ class SloanQueue {
     return static_cast<int32_t>(std::min(static_cast<uint32_t>(priority - lowest_), static_cast<uint32_t>(highestBucket_)));
   }
 
-  // The current degree of the vertices of bucket b: the smallest c for which
-  // W2 x distance - W1 x c can be the bucket's priority (a distance term is
-  // below W1).
+  // Where the current degree decides (a distance term is below W1), the
+  // current degree c of a vertex of priority p = W2 x distance - W1 x c is
+  // the smallest c with p >= -W1 x c, so that c <= t exactly when
+  // p >= -W1 x t. A lazy vertex keeps no count of its own.
+  int32_t CurrentDegreeOfPriority(int32_t priority) const {
+    return priority >= 0 ? 0 : static_cast<int32_t>((-int64_t{priority} + weight_ - 1) / weight_);
+  }
+  int64_t LowestPriorityOf(int32_t currentDegree) const { return -int64_t{weight_} * currentDegree; }
+
+  // The current degree of the vertices of bucket b.
   int32_t CurrentDegreeOf(int32_t b) const {
     if (threshold_ == kEveryDegree) return 0;
-    const int32_t priority = b + lowest_;
-    return priority >= 0 ? 0 : (-priority + weight_ - 1) / weight_;
+    return CurrentDegreeOfPriority(b + lowest_);
   }
 
   // Moves every lazy vertex whose current degree is at most limit to the
@@ -326,11 +330,12 @@ class SloanQueue {
   // among them) and makes that degree the threshold; the others stay, packed.
   void Promote(int32_t limit) {
     if (limit == kEveryDegree) {
-      limit = INT32_MAX - 1;
+      int32_t highest = INT32_MIN;
       for (int32_t k = 0; k < lazyCount_; ++k) {
         const SloanVertex& vertex = vertices_[lazy_[k]];
-        if (vertex.next == kLazy) limit = std::min(limit, vertex.previous);
+        if (vertex.next == kLazy) highest = std::max(highest, vertex.priority);
       }
+      limit = highest == INT32_MIN ? INT32_MAX - 1 : CurrentDegreeOfPriority(highest);
     }
     // Scans that keep finding most of a long lazy tier still waiting (a
     // front that holds a large share of the component, around a hub node)
@@ -341,12 +346,13 @@ class SloanQueue {
       limit = INT32_MAX - 1;
       SetThreshold(kEveryDegree);
     }
+    const int64_t lowestLinked = LowestPriorityOf(limit);
     int32_t kept = 0;
     for (int32_t k = 0; k < lazyCount_; ++k) {
       const int32_t v = lazy_[k];
       SloanVertex& vertex = vertices_[v];
       if (vertex.next != kLazy) continue;
-      if (vertex.previous <= limit) {
+      if (vertex.priority >= lowestLinked) {
         Link(v, Bucket(vertex.priority));
       } else {
         lazy_[kept++] = v;
@@ -366,11 +372,14 @@ class SloanQueue {
     recentLowestBucket_ = INT32_MAX;
   }
 
-  // The threshold, and the lowest bucket whose vertices' current degree is
-  // at most the threshold: priority >= -W1 x threshold.
+  // The threshold, and the lowest priority and bucket whose vertices'
+  // current degree is at most the threshold: priority >= -W1 x threshold.
   void SetThreshold(int32_t threshold) {
     threshold_ = threshold;
-    const int64_t lowestPriority = -int64_t{weight_} * threshold;
+    const int64_t lowestPriority = LowestPriorityOf(threshold);
+    thresholdPriority_ = threshold == kEveryDegree
+                             ? INT32_MIN
+                             : static_cast<int32_t>(std::clamp<int64_t>(lowestPriority, INT32_MIN, INT32_MAX));
     thresholdBucket_ = threshold == kEveryDegree
                            ? INT32_MIN
                            : static_cast<int32_t>(std::clamp<int64_t>(lowestPriority - lowest_, INT32_MIN, INT32_MAX));
@@ -423,6 +432,7 @@ class SloanQueue {
   int32_t threshold_;
   int32_t topSummary_ = 0;
   int32_t lazyCount_ = 0;
+  int32_t thresholdPriority_ = INT32_MIN;
   int32_t thresholdBucket_ = INT32_MIN;
   int32_t recentLowestBucket_ = INT32_MAX;
   int64_t pops_ = 0;
@@ -599,6 +609,15 @@ bool ReverseCuthillMcKeeIsBest(const PeripheralPair& pair) {
   return pair.size <= 3 || pair.eccentricity <= 1;
 }
 
+// The first vertex of smallest degree: the root of the first component.
+int32_t FirstOfSmallestDegree(const NodeGraph& graph) {
+  int32_t best = 0;
+  for (int32_t v = 1; v < graph.VertexCount; ++v) {
+    if (graph.Degree(v) < graph.Degree(best)) best = v;
+  }
+  return best;
+}
+
 // Vertices by increasing degree (counting sort), so that the first vertex
 // not yet placed is always a vertex of smallest degree in its component.
 std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
@@ -719,14 +738,20 @@ std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering) {
   std::vector<int32_t> order(static_cast<size_t>(graph.VertexCount));
   Workspace work(graph.VertexCount);
   int32_t placed = 0;
-  for (int32_t root : VerticesByDegree(graph)) {
-    if (work.status[root] == kPostactive) continue;
+  const auto place = [&](int32_t root) {
+    if (work.status[root] == kPostactive) return;
     if (graph.Degree(root) == 0) {
       work.status[root] = kPostactive;
       order[placed++] = graph.NodeOfVertex[root];
-      continue;
+      return;
     }
     placed += OrderComponent(graph, root, ordering, work, order.data() + placed);
+  };
+  // The usual model is one component: its root is found without sorting
+  // every vertex by degree.
+  if (graph.VertexCount > 0) place(FirstOfSmallestDegree(graph));
+  if (placed < graph.VertexCount) {
+    for (int32_t root : VerticesByDegree(graph)) place(root);
   }
   return order;
 }
