@@ -67,12 +67,13 @@ void RunInParts(int32_t count, const Part& part) {
   for (std::thread& thread : threads) thread.join();
 }
 
-// Work arrays over all vertices, reused by every component. levelA and
-// levelB hold -1 on every vertex not reached yet; so does cuthillMcKeePosition.
+// Work arrays over all vertices, reused by every component.
+// cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
+// on every vertex of a component not met yet.
 struct Workspace {
   explicit Workspace(int32_t n)
       : levelA(n), levelB(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
-        cuthillMcKeePosition(n), status(n) {
+        cuthillMcKeePosition(n), status(n), reached(n) {
     // The first writes of big arrays are mostly the system's page faults,
     // which several threads take at once.
     RunInParts(n, [this](int32_t first, int32_t last) {
@@ -80,6 +81,7 @@ struct Workspace {
       std::fill(levelB.data() + first, levelB.data() + last, -1);
       std::fill(cuthillMcKeePosition.data() + first, cuthillMcKeePosition.data() + last, -1);
       std::fill(status.data() + first, status.data() + last, kInactive);
+      std::fill(reached.data() + first, reached.data() + last, uint8_t{0});
     });
   }
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
@@ -87,6 +89,8 @@ struct Workspace {
   WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   WorkArray<SloanState> status;              // Sloan's state; kPostactive = placed
+  WorkArray<uint8_t> reached;                // 1 on the components met so far
+  std::vector<int32_t> levelStarts;          // where each level begins in sequence
   WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
   WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
@@ -95,30 +99,46 @@ struct Workspace {
   int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
 };
 
-// Breadth-first levels from root over its component: level(v) for every
-// vertex reached (it must hold -1 on the component before), sequence(0 ..
-// size-1) the visit order, and the highest degree met. Returns the
-// component's size.
+// Breadth-first levels from root over a component not met before: level(v)
+// for every vertex reached, sequence(0 .. size-1) the visit order, and the
+// highest degree met. Returns the component's size. The traversal marks the
+// vertices it reaches one byte each and notes where each level begins; the
+// levels are written afterwards, shared among threads.
 int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int32_t* sequence,
-                       int32_t& highestDegree) {
+                       int32_t& highestDegree, Workspace& work) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
+  uint8_t* reached = work.reached.data();
+  std::vector<int32_t>& levelStarts = work.levelStarts;
+  levelStarts.clear();
   int32_t head = 0, tail = 0;
   int64_t highest = 0;
-  level[root] = 0;
+  reached[root] = 1;
   sequence[tail++] = root;
   while (head < tail) {
-    const int32_t v = sequence[head++];
-    const int32_t next = level[v] + 1;
-    highest = std::max(highest, rows[v + 1] - rows[v]);
-    for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
-      const int32_t w = neighbours[k];
-      if (level[w] < 0) {
-        level[w] = next;
-        sequence[tail++] = w;
+    levelStarts.push_back(head);
+    for (const int32_t levelEnd = tail; head < levelEnd; ++head) {
+      const int32_t v = sequence[head];
+      highest = std::max(highest, rows[v + 1] - rows[v]);
+      for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
+        const int32_t w = neighbours[k];
+        if (reached[w] == 0) {
+          reached[w] = 1;
+          sequence[tail++] = w;
+        }
       }
     }
   }
+  levelStarts.push_back(tail);
+  RunInParts(tail, [&](int32_t first, int32_t last) {
+    // the level of position first, then on
+    auto l = static_cast<int32_t>(std::upper_bound(levelStarts.begin(), levelStarts.end(), first) -
+                                  levelStarts.begin()) - 1;
+    for (int32_t k = first; k < last; ++k) {
+      while (levelStarts[l + 1] <= k) ++l;
+      level[sequence[k]] = l;
+    }
+  });
   highestDegree = static_cast<int32_t>(highest);
   return tail;
 }
@@ -664,7 +684,7 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   int32_t* endLevel = work.levelB.data();
   const int32_t* component = work.sequence.data();  // the component's vertices, listed
   pair.start = root;
-  pair.size = LevelStructure(graph, root, startLevel, work.sequence.data(), pair.highestDegree);
+  pair.size = LevelStructure(graph, root, startLevel, work.sequence.data(), pair.highestDegree, work);
   pair.eccentricity = startLevel[component[pair.size - 1]];
   pair.startLevel = startLevel;
   pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
@@ -691,10 +711,7 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
     pair.eccentricity = eccentricity;
     std::swap(startLevel, endLevel);
     pair.startLevel = startLevel;
-    for (int32_t k = 0; k < pair.size; ++k) {
-      endLevel[component[k]] = -1;
-      work.cuthillMcKeePosition[component[k]] = -1;
-    }
+    for (int32_t k = 0; k < pair.size; ++k) work.cuthillMcKeePosition[component[k]] = -1;
     pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
   }
   const int32_t* cuthillMcKee = work.cuthillMcKee[turn].data();
