@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "parallel.h"
+
 namespace seqnx {
 namespace {
 
@@ -152,28 +154,52 @@ void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount,
 
 // The rows of the graph: for each vertex the vertices of its elements, each
 // taken once through a marker that holds the vertex whose row is being built.
+// The rows are built in pieces of consecutive vertices, each on a thread of
+// its own with a marker of its own, and joined in vertex order.
 void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start,
                   const std::vector<int32_t>& elements, NodeGraph& graph) {
-  std::vector<int32_t> marker(static_cast<size_t>(graph.VertexCount), -1);
-  graph.RowStart.resize(static_cast<size_t>(graph.VertexCount) + 1);
-  graph.Neighbours.reserve(2 * lists.vertices.size() + 16);
-  const int32_t* elementStart = lists.start.data();
-  const int32_t* vertices = lists.vertices.data();
-  int32_t* mark = marker.data();
-  graph.RowStart[0] = 0;
-  for (int32_t v = 0; v < graph.VertexCount; ++v) {
-    mark[v] = v;
-    for (int32_t i = start[v]; i < start[v + 1]; ++i) {
-      const int32_t e = elements[i];
-      for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
-        const int32_t w = vertices[k];
-        if (mark[w] == v) continue;
-        mark[w] = v;
-        graph.Neighbours.push_back(w);
+  const int32_t vertexCount = graph.VertexCount;
+  graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
+  int64_t* rowStart = graph.RowStart.data();
+  rowStart[0] = 0;
+  std::vector<int32_t> pieces[kMostPieces];
+  // Row v of a piece first ends at rowStart[v+1] counted from the piece's start.
+  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+    std::vector<int32_t> marker(static_cast<size_t>(vertexCount), -1);
+    // Its own vector, moved out at the end: the vectors of the pieces lie
+    // side by side, and a push to each would share their cache lines.
+    std::vector<int32_t> neighbours;
+    neighbours.reserve(2 * static_cast<size_t>(start[last] - start[first]) + 16);
+    const int32_t* elementStart = lists.start.data();
+    const int32_t* vertices = lists.vertices.data();
+    int32_t* mark = marker.data();
+    for (int32_t v = first; v < last; ++v) {
+      mark[v] = v;
+      for (int32_t i = start[v]; i < start[v + 1]; ++i) {
+        const int32_t e = elements[i];
+        for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
+          const int32_t w = vertices[k];
+          if (mark[w] == v) continue;
+          mark[w] = v;
+          neighbours.push_back(w);
+        }
       }
+      rowStart[v + 1] = static_cast<int64_t>(neighbours.size());
     }
-    graph.RowStart[v + 1] = static_cast<int64_t>(graph.Neighbours.size());
+    pieces[piece] = std::move(neighbours);
+  });
+  const int32_t pieceCount = PiecesOf(vertexCount);
+  int64_t offsets[kMostPieces + 1] = {0};
+  for (int32_t piece = 0; piece < pieceCount; ++piece) {
+    offsets[piece + 1] = offsets[piece] + static_cast<int64_t>(pieces[piece].size());
   }
+  graph.Neighbours.resize(static_cast<size_t>(offsets[pieceCount]));
+  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+    std::vector<int32_t>& neighbours = pieces[piece];
+    std::copy(neighbours.begin(), neighbours.end(), graph.Neighbours.begin() + offsets[piece]);
+    std::vector<int32_t>().swap(neighbours);
+    for (int32_t v = first; v < last; ++v) rowStart[v + 1] += offsets[piece];
+  });
 }
 
 }  // namespace

@@ -5,11 +5,36 @@
 #define SEQNX_NODE_GRAPH_H
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tava/abi.h"
 
 namespace seqnx {
+
+// An allocator whose resize leaves the new values unwritten, so that a big
+// array is first touched where it is filled, by the threads that fill it.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <typename U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
 
 // Adjacency of the present nodes in compressed rows. Vertices are numbered
 // 0 .. VertexCount-1 in the order the elements first name their nodes (nodes
@@ -19,7 +44,7 @@ struct NodeGraph {
   int32_t HighestNode = 0;
   int32_t VertexCount = 0;
   std::vector<int64_t> RowStart;         // VertexCount + 1 entries
-  std::vector<int32_t> Neighbours;
+  std::vector<int32_t, UnfilledAllocator<int32_t>> Neighbours;
   std::vector<int32_t> NodeOfVertex;     // node number of each vertex
   std::vector<int32_t> VertexOfNode;     // HighestNode + 1 entries, -1 = absent
 

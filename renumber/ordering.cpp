@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include "parallel.h"
+
 namespace seqnx {
 namespace {
 
@@ -43,29 +45,6 @@ class WorkArray {
  private:
   std::unique_ptr<T[]> values_;
 };
-
-// Runs part(first, last) over 0 .. count-1 cut into up to kParts pieces, the
-// pieces after the first on threads of their own where threads are to be
-// had (the calling thread runs any piece that gets none).
-constexpr int32_t kParts = 4;
-constexpr int32_t kLeastPerPart = 1 << 16;
-
-template <typename Part>
-void RunInParts(int32_t count, const Part& part) {
-  const int32_t parts = std::clamp(count / kLeastPerPart, 1, kParts);
-  const int32_t size = count / parts;
-  std::vector<std::thread> threads;
-  for (int32_t p = 1; p < parts; ++p) {
-    const int32_t first = p * size, last = p + 1 == parts ? count : first + size;
-    try {
-      threads.emplace_back(part, first, last);
-    } catch (const std::exception&) {
-      part(first, last);
-    }
-  }
-  part(0, size);
-  for (std::thread& thread : threads) thread.join();
-}
 
 // Work arrays over all vertices, reused by every component.
 // cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
