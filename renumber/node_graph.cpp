@@ -134,30 +134,51 @@ ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists,
 
 // Vertex-to-element lists in compressed rows, by counting sort: the elements
 // of vertex v are elements[start[v] .. start[v+1]-1] (an element twice when
-// it lists the node twice; the marker of LinkVertices takes it once).
-void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount,
-                            std::vector<int32_t>& start, std::vector<int32_t>& elements) {
-  start.assign(static_cast<size_t>(vertexCount) + 1, 0);
-  int32_t* rows = start.data();
-  for (int32_t v : lists.vertices) ++rows[v + 1];
-  for (int32_t v = 0; v < vertexCount; ++v) rows[v + 1] += rows[v];
-  elements.resize(lists.vertices.size());
-  // Filling moves each row's start up to the next row's; shifted back after.
+// it lists the node twice; the marker of LinkVertices takes it once). The
+// elements are counted and placed in pieces on threads of their own; each
+// piece places its elements of a vertex after those of the pieces before
+// it, so that every row lists its elements in increasing order.
+void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, std::vector<int32_t>& start,
+                            UnfilledInts& elements) {
   const int32_t elementCount = static_cast<int32_t>(lists.start.size()) - 1;
+  const int32_t pieceCount = PiecesOf(elementCount);
+  const int32_t* elementStart = lists.start.data();
   const int32_t* vertices = lists.vertices.data();
-  for (int32_t e = 0; e < elementCount; ++e) {
-    for (int32_t k = lists.start[e]; k < lists.start[e + 1]; ++k) elements[rows[vertices[k]]++] = e;
+  // next[piece][v]: first the piece's count of the elements of v, then where
+  // it places the next of them.
+  std::vector<int32_t> next[kMostPieces];
+  RunInPieces(elementCount, [&](int32_t piece, int32_t first, int32_t last) {
+    std::vector<int32_t> counts(static_cast<size_t>(vertexCount), 0);
+    for (int32_t k = elementStart[first]; k < elementStart[last]; ++k) ++counts[vertices[k]];
+    next[piece] = std::move(counts);
+  });
+  start.resize(static_cast<size_t>(vertexCount) + 1);
+  int32_t placed = 0;
+  for (int32_t v = 0; v < vertexCount; ++v) {
+    start[v] = placed;
+    for (int32_t piece = 0; piece < pieceCount; ++piece) {
+      const int32_t count = next[piece][v];
+      next[piece][v] = placed;
+      placed += count;
+    }
   }
-  for (int32_t v = vertexCount; v > 0; --v) rows[v] = rows[v - 1];
-  rows[0] = 0;
+  start[vertexCount] = placed;
+  elements.resize(static_cast<size_t>(placed));
+  RunInPieces(elementCount, [&](int32_t piece, int32_t first, int32_t last) {
+    int32_t* place = next[piece].data();
+    int32_t* list = elements.data();
+    for (int32_t e = first; e < last; ++e) {
+      for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) list[place[vertices[k]]++] = e;
+    }
+  });
 }
 
 // The rows of the graph: for each vertex the vertices of its elements, each
 // taken once through a marker that holds the vertex whose row is being built.
 // The rows are built in pieces of consecutive vertices, each on a thread of
 // its own with a marker of its own, and joined in vertex order.
-void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start,
-                  const std::vector<int32_t>& elements, NodeGraph& graph) {
+void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start, const UnfilledInts& elements,
+                  NodeGraph& graph) {
   const int32_t vertexCount = graph.VertexCount;
   graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
   int64_t* rowStart = graph.RowStart.data();
@@ -217,7 +238,7 @@ bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph) {
   }
   const ElementVertices elementVertices = NumberVertices(exists, lists, graph);
   std::vector<int32_t> start;
-  std::vector<int32_t> elements;
+  UnfilledInts elements;
   ListElementsOfVertices(elementVertices, graph.VertexCount, start, elements);
   LinkVertices(elementVertices, start, elements, graph);
   return true;

@@ -36,6 +36,8 @@ struct UnfilledAllocator : std::allocator<T> {
   }
 };
 
+using UnfilledInts = std::vector<int32_t, UnfilledAllocator<int32_t>>;
+
 // Adjacency of the present nodes in compressed rows. Vertices are numbered
 // 0 .. VertexCount-1 in the order the elements first name their nodes (nodes
 // in no element last, by node number); the neighbours of vertex v
@@ -44,7 +46,7 @@ struct NodeGraph {
   int32_t HighestNode = 0;
   int32_t VertexCount = 0;
   std::vector<int64_t> RowStart;         // VertexCount + 1 entries
-  std::vector<int32_t, UnfilledAllocator<int32_t>> Neighbours;
+  UnfilledInts Neighbours;
   std::vector<int32_t> NodeOfVertex;     // node number of each vertex
   std::vector<int32_t> VertexOfNode;     // HighestNode + 1 entries, -1 = absent
 
