@@ -13,6 +13,7 @@ namespace {
 
 using renumber_test::ElementList;
 using renumber_test::FillModel;
+using renumber_test::QuadGrid;
 using renumber_test::Shuffled;
 using renumber_test::TestModel;
 using seqnx::Ordering;
@@ -44,6 +45,43 @@ TEST(NodeGraph, NeighboursAreTheNodesSharingAnElement) {
   EXPECT_EQ(NeighbourNodes(graph, 6), (std::vector<int32_t>{2, 3, 5}));
   EXPECT_TRUE(NeighbourNodes(graph, 8).empty());
   EXPECT_EQ(graph.VertexOfNode[7], -1);
+}
+
+// A model big enough that its graph is built in several pieces side by
+// side: every row holds exactly the nodes sharing an element, and vertices
+// are numbered in the order the elements first name their nodes, with an
+// absent node and an element-free node in the list.
+TEST(NodeGraph, GraphBuiltInPiecesCouplesExactlyTheNodesSharingAnElement) {
+  const int32_t side = 520, highestNode = side * side + 1;
+  const ElementList elements = Shuffled(QuadGrid(side, side), side * side, 20261219, true);
+  const int32_t absent = elements[7][2];
+  TestModel model;
+  FillModel(model, highestNode, elements, {absent});
+  const seqnx::NodeGraph graph = GraphOf(model);
+  std::vector<std::vector<int32_t>> shared(static_cast<size_t>(highestNode) + 1);
+  std::vector<int32_t> firstNamed;
+  std::vector<char> named(static_cast<size_t>(highestNode) + 1, 0);
+  for (const auto& element : elements) {
+    for (int32_t a : element) {
+      if (a == absent) continue;
+      if (!named[a]) firstNamed.push_back(a);
+      named[a] = 1;
+      for (int32_t b : element) {
+        if (b != a && b != absent) shared[a].push_back(b);
+      }
+    }
+  }
+  ASSERT_EQ(graph.VertexCount, highestNode - 1);
+  ASSERT_EQ(firstNamed.size() + 1, static_cast<size_t>(graph.VertexCount));
+  for (size_t v = 0; v < firstNamed.size(); ++v) ASSERT_EQ(graph.NodeOfVertex[v], firstNamed[v]) << v;
+  EXPECT_EQ(graph.NodeOfVertex[firstNamed.size()], highestNode);  // in no element: last
+  for (int32_t node = 1; node <= highestNode; ++node) {
+    if (node == absent) continue;
+    std::vector<int32_t>& expected = shared[node];
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_EQ(NeighbourNodes(graph, node), expected) << node;
+  }
 }
 
 TEST(NodeGraph, OverlappingElementRangesCoupleEveryNodeNamed) {
