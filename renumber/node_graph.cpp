@@ -176,50 +176,57 @@ void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, s
 // The rows of the graph: for each vertex the vertices of its elements, each
 // taken once through a marker that holds the vertex whose row is being built.
 // The rows are built in pieces of consecutive vertices, each on a thread of
-// its own with a marker of its own, and joined in vertex order.
+// its own with a marker of its own: a first sweep counts every row, a second
+// writes it in its place, so that the rows are held once.
 void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start, const UnfilledInts& elements,
                   NodeGraph& graph) {
   const int32_t vertexCount = graph.VertexCount;
+  const int32_t* elementStart = lists.start.data();
+  const int32_t* vertices = lists.vertices.data();
   graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
   int64_t* rowStart = graph.RowStart.data();
   rowStart[0] = 0;
-  std::vector<int32_t> pieces[kMostPieces];
-  // Row v of a piece first ends at rowStart[v+1] counted from the piece's start.
+  // The first sweep marks w with v, the second with -2 - v.
+  std::vector<int32_t> markers[kMostPieces];
   RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
     std::vector<int32_t> marker(static_cast<size_t>(vertexCount), -1);
-    // Its own vector, moved out at the end: the vectors of the pieces lie
-    // side by side, and a push to each would share their cache lines.
-    std::vector<int32_t> neighbours;
-    neighbours.reserve(2 * static_cast<size_t>(start[last] - start[first]) + 16);
-    const int32_t* elementStart = lists.start.data();
-    const int32_t* vertices = lists.vertices.data();
     int32_t* mark = marker.data();
     for (int32_t v = first; v < last; ++v) {
       mark[v] = v;
+      int64_t count = 0;
       for (int32_t i = start[v]; i < start[v + 1]; ++i) {
         const int32_t e = elements[i];
         for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
           const int32_t w = vertices[k];
           if (mark[w] == v) continue;
           mark[w] = v;
-          neighbours.push_back(w);
+          ++count;
         }
       }
-      rowStart[v + 1] = static_cast<int64_t>(neighbours.size());
+      rowStart[v + 1] = count;
     }
-    pieces[piece] = std::move(neighbours);
+    markers[piece] = std::move(marker);
   });
-  const int32_t pieceCount = PiecesOf(vertexCount);
-  int64_t offsets[kMostPieces + 1] = {0};
-  for (int32_t piece = 0; piece < pieceCount; ++piece) {
-    offsets[piece + 1] = offsets[piece] + static_cast<int64_t>(pieces[piece].size());
-  }
-  graph.Neighbours.resize(static_cast<size_t>(offsets[pieceCount]));
+  for (int32_t v = 0; v < vertexCount; ++v) rowStart[v + 1] += rowStart[v];
+  graph.Neighbours.resize(static_cast<size_t>(rowStart[vertexCount]));
   RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
-    std::vector<int32_t>& neighbours = pieces[piece];
-    std::copy(neighbours.begin(), neighbours.end(), graph.Neighbours.begin() + offsets[piece]);
-    std::vector<int32_t>().swap(neighbours);
-    for (int32_t v = first; v < last; ++v) rowStart[v + 1] += offsets[piece];
+    int32_t* mark = markers[piece].data();
+    int32_t* neighbours = graph.Neighbours.data();
+    for (int32_t v = first; v < last; ++v) {
+      const int32_t own = -2 - v;
+      mark[v] = own;
+      int64_t place = rowStart[v];
+      for (int32_t i = start[v]; i < start[v + 1]; ++i) {
+        const int32_t e = elements[i];
+        for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
+          const int32_t w = vertices[k];
+          if (mark[w] == own) continue;
+          mark[w] = own;
+          neighbours[place++] = w;
+        }
+      }
+    }
+    std::vector<int32_t>().swap(markers[piece]);
   });
 }
 
