@@ -173,6 +173,32 @@ void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, s
   });
 }
 
+// The vertices sharing an element with one vertex, through the vertex's
+// element list.
+struct SharedElements {
+  const int32_t* start;         // elements of vertex v: elements[start[v] .. start[v+1]-1]
+  const int32_t* elements;
+  const int32_t* elementStart;  // vertices of element e: vertices[elementStart[e] .. elementStart[e+1]-1]
+  const int32_t* vertices;
+
+  // Calls visit(w) once for every vertex w other than v that shares an
+  // element with v, through mark: a vertex marked tag is taken, and tag is
+  // a value no other row of this sweep marks with.
+  template <typename Visit>
+  void ForEachNeighbour(int32_t v, int32_t tag, int32_t* mark, const Visit& visit) const {
+    mark[v] = tag;
+    for (int32_t i = start[v]; i < start[v + 1]; ++i) {
+      const int32_t e = elements[i];
+      for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
+        const int32_t w = vertices[k];
+        if (mark[w] == tag) continue;
+        mark[w] = tag;
+        visit(w);
+      }
+    }
+  }
+};
+
 // The rows of the graph: for each vertex the vertices of its elements, each
 // taken once through a marker that holds the vertex whose row is being built.
 // The rows are built in pieces of consecutive vertices, each on a thread of
@@ -181,28 +207,17 @@ void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, s
 void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& start, const UnfilledInts& elements,
                   NodeGraph& graph) {
   const int32_t vertexCount = graph.VertexCount;
-  const int32_t* elementStart = lists.start.data();
-  const int32_t* vertices = lists.vertices.data();
+  const SharedElements shared{start.data(), elements.data(), lists.start.data(), lists.vertices.data()};
   graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
   int64_t* rowStart = graph.RowStart.data();
   rowStart[0] = 0;
-  // The first sweep marks w with v, the second with -2 - v.
+  // The first sweep marks a row's vertices with v, the second with -2 - v.
   std::vector<int32_t> markers[kMostPieces];
   RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
     std::vector<int32_t> marker(static_cast<size_t>(vertexCount), -1);
-    int32_t* mark = marker.data();
     for (int32_t v = first; v < last; ++v) {
-      mark[v] = v;
       int64_t count = 0;
-      for (int32_t i = start[v]; i < start[v + 1]; ++i) {
-        const int32_t e = elements[i];
-        for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
-          const int32_t w = vertices[k];
-          if (mark[w] == v) continue;
-          mark[w] = v;
-          ++count;
-        }
-      }
+      shared.ForEachNeighbour(v, v, marker.data(), [&count](int32_t) { ++count; });
       rowStart[v + 1] = count;
     }
     markers[piece] = std::move(marker);
@@ -210,21 +225,10 @@ void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& star
   for (int32_t v = 0; v < vertexCount; ++v) rowStart[v + 1] += rowStart[v];
   graph.Neighbours.resize(static_cast<size_t>(rowStart[vertexCount]));
   RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
-    int32_t* mark = markers[piece].data();
     int32_t* neighbours = graph.Neighbours.data();
     for (int32_t v = first; v < last; ++v) {
-      const int32_t own = -2 - v;
-      mark[v] = own;
       int64_t place = rowStart[v];
-      for (int32_t i = start[v]; i < start[v + 1]; ++i) {
-        const int32_t e = elements[i];
-        for (int32_t k = elementStart[e]; k < elementStart[e + 1]; ++k) {
-          const int32_t w = vertices[k];
-          if (mark[w] == own) continue;
-          mark[w] = own;
-          neighbours[place++] = w;
-        }
-      }
+      shared.ForEachNeighbour(v, -2 - v, markers[piece].data(), [&](int32_t w) { neighbours[place++] = w; });
     }
     std::vector<int32_t>().swap(markers[piece]);
   });
