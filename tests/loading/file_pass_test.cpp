@@ -2,8 +2,7 @@
 // model read from its files and handed back as a host block gives the same
 // arrays; partial-model flags are read only in static passes that ask for
 // them; two passes with the same RunArguments and renumbering on read their
-// files again and keep their restraints. The tests that need the bulk model
-// readers skip while those still read nothing.
+// files again and keep their restraints.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,10 +72,10 @@ class FilePassTest : public testing::Test {
     tava::LoadNodesAndElements();
     tava::LoadRestraintsAndProperties();
   }
-  // True when the bulk readers read the problem's .NOD.
-  static bool ReadersAreIn() {
+  // The bulk reader's result on the problem's .NOD, from empty arrays.
+  static int32_t ReadNodes() {
     tava::ResetArrayPointers();
-    return tava::ReadNodeFile() != 0;
+    return tava::ReadNodeFile();
   }
 
   TestHost host_;
@@ -96,7 +95,7 @@ TEST_F(FilePassTest, MissingNodeFileStopsWith2513) {
 TEST_F(FilePassTest, FileModelHandedBackAsHostBlockGivesTheSameArrays) {
   Write(SmallPlate());
   OpenProblem();
-  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  ASSERT_EQ(ReadNodes(), 1);
   LoadFromFiles();
   ASSERT_EQ(gModel.NodeCount, 6);
   ASSERT_EQ(gModel.RestraintCount, 2);
@@ -134,7 +133,7 @@ TEST_F(FilePassTest, PartialModelFlagsOnlyInStaticPassesThatAskForThem) {
     b.SetWord(".ELE", 2, 62, -1);
     Write(b);
     OpenProblem();
-    if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+    ASSERT_EQ(ReadNodes(), 1);
     gStart.PartialModelMode = 77;  // start-up's value is handed back unchanged
     LoadFromFiles();
     EXPECT_EQ(gStart.PartialModelMode, 77);
@@ -156,7 +155,7 @@ TEST_F(FilePassTest, SecondPassWithTheSameArgumentsReadsItsFilesAgain) {
   b.SetOption("StaticNumberingOption", 1);
   Write(b);
   OpenProblem();
-  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  ASSERT_EQ(ReadNodes(), 1);
   tava::CloseAllStoreFiles();
   auto twoPasses = [] {
     RunArguments arguments{1, 0, nullptr};

@@ -40,7 +40,7 @@ void RefuseFilesEndingWith(const std::string& extension) {
 }
 
 TEST(WorkFileFailure, StopsTheRunNamingTheFile) {
-  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  ASSERT_TRUE(pipetest::WholePassRuns()) << "a kind-0 pass on the small plate ends normally";
   struct Case {
     const char* Extension;
     int32_t Kind;
