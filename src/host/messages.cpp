@@ -158,8 +158,9 @@ int32_t ShowTimedBox(const char* text, uint32_t style, bool show, bool holdThrea
 // PathStem with an extension, in a module buffer; false when the stem cannot
 // name a file.
 bool StemPath(const HostContext& c, const char* ext, std::string& path) {
-  // An empty stem would name a file by its extension alone: nothing is named.
-  if (c.PathStemLength <= 0 || c.PathStemLength > kPathLimit) return false;
+  // An empty stem names the file by its extension alone, in the working
+  // folder; a length outside the stem's buffer names nothing.
+  if (c.PathStemLength < 0 || c.PathStemLength > kPathLimit) return false;
   path.assign(c.PathStem, static_cast<size_t>(c.PathStemLength));
   if (path.find('\0') != std::string::npos) return false;
   path += ext;
