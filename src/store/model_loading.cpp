@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
 #include "store/model.h"
 #include "store/store.h"
@@ -145,14 +146,14 @@ void TakeBlockNodeOptions(const ModelBlock& block) {
 // Partial-model element flags are read only for static passes that ask for
 // them: in other kinds (15,3) may hold a value of another meaning.
 int32_t PartialModelReading() {
-  return ReadStoreInt(kStoreMAS, 15, 3) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
+  return ReadMasInt(kPartialModelOption) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
 }
 
 void ReadNodesAndElementsFromFiles() {
   ModelArrays& m = gModel;
   m.ReferenceSystemNumber = 0;
   if (gStart.AnalysisType == 4) {
-    m.ReferenceSystemNumber = ReadStoreInt(kStoreMAS, 4, 35);
+    m.ReferenceSystemNumber = ReadMasInt(kReferenceSystemOption);
     m.ExtraNodeCount = ReadExtraNodes();
   }
   if (ReadNodeFile() == 0 || m.NodeCount <= 0) StopNoNodes();
@@ -312,7 +313,7 @@ void LoadNodesAndElements() {
   m.NodeGroupsOn = 0;
   m.MarkedNodeFlags.Free();
   m.MarkedNodeCount = 0;
-  gStart.AnalysisType = ReadStoreInt(kStoreMAS, 5, 7);
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
   if (const ModelBlock* block = gStart.ActiveModelBlock) {
     TakeBlockNodes(*block);
     TakeBlockGroups(*block);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -291,8 +292,9 @@ TEST(EquationVector, SumsFreeEquationsInSinglePrecisionAsRecordQ) {
     ASSERT_EQ(bytes.size(), 16u);
     float v[2];
     std::memcpy(v, bytes.data() + 8, 8);
-    EXPECT_EQ(v[0], c.Expected[0]);
-    EXPECT_EQ(v[1], c.Expected[1]);
+    // Compared bit for bit; the hexadecimal form shows the last place.
+    EXPECT_EQ(v[0], c.Expected[0]) << std::hexfloat << v[0] << " " << c.Expected[0];
+    EXPECT_EQ(v[1], c.Expected[1]) << std::hexfloat << v[1] << " " << c.Expected[1];
     numbers.Free();
     tava::gModel.HighestNode = 0;
   }
