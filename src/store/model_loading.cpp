@@ -221,6 +221,18 @@ void ReadRestraintsAndPropertiesFromFiles() {
   ReadRealConstantFile();
 }
 
+// A set number of an element must name an entry of its table (0 = none), as
+// the readers of .MAT and .RLC hold the elements of the file road to theirs.
+void CheckBlockElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what) {
+  const int64_t elements = std::min<int64_t>(gModel.HighestElement, sets.size());
+  for (int64_t e = 1; e <= elements; ++e) {
+    const int32_t s = WidenSetNumber(sets(e));
+    if (s != 0 && (s < 1 || s > highest))
+      StopWithText("element " + std::to_string(e) + " in the model block names " + what + " " + std::to_string(s) +
+                   "; the model block defines " + what + "s up to " + std::to_string(highest));
+  }
+}
+
 // RestraintIndex(node) := the number of the node's restraint record. A record
 // whose node lies outside 1 .. HighestRestrainedNode stops the run.
 void BuildRestraintIndex() {
@@ -329,6 +341,8 @@ void LoadRestraintsAndProperties() {
     TakeBlockMaterials(*block);
     TakeBlockRealConstants(*block);
     TakeBlockRestraints(*block);
+    CheckBlockElementSets(gModel.ElementMaterialSets, gModel.HighestMaterial, "material");
+    CheckBlockElementSets(gModel.ElementRealConstantSets, gModel.HighestRealConstantSet, "real-constant set");
   } else {
     ReadRestraintsAndPropertiesFromFiles();
   }

@@ -121,6 +121,59 @@ TEST_F(FilePassTest, FileModelHandedBackAsHostBlockGivesTheSameArrays) {
   EXPECT_EQ(index, (std::vector<int32_t>{1, 0, 0, 2}));
 }
 
+// One rule on both roads: a material or real-constant set number above its
+// table stops the run naming the element, the set and the table's highest.
+TEST_F(FilePassTest, SetNumbersAboveTheirTablesStopOnBothRoads) {
+  struct Case {
+    bool HostBlock;
+    int32_t Word;  // .ELE w2 material set, w3 real-constant set
+    int Slot;      // the block's array of those sets
+    const char* Refusal;
+  };
+  const Case cases[] = {
+      {false, 2, kSlotElementMaterialSets, "element 2 in .*PLATE.ELE names material 2; .*PLATE.MAT defines materials up to 1"},
+      {false, 3, kSlotElementRealConstantSets,
+       "element 2 in .*PLATE.ELE names real-constant set 3; .*PLATE.RLC defines real-constant sets up to 2"},
+      {true, 2, kSlotElementMaterialSets, "element 2 in the model block names material 2; the model block defines materials up to 1"},
+      {true, 3, kSlotElementRealConstantSets,
+       "element 2 in the model block names real-constant set 3; the model block defines real-constant sets up to 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.HostBlock ? "model block" : "model files") + ", word " + std::to_string(c.Word));
+    testkit::ModelBuilder b = SmallPlate();
+    b.AddRealConstants(1, {0.01f});
+    b.AddRealConstants(2, {0.02f});
+    const int32_t beyond = c.Word == 2 ? 2 : 3;  // one above the table
+    if (!c.HostBlock) b.SetWord(".ELE", 2, c.Word, beyond);
+    Write(b);
+    OpenProblem();
+    if (!c.HostBlock) {
+      EXPECT_EXIT(LoadFromFiles(), testing::ExitedWithCode(1), c.Refusal);
+      continue;
+    }
+    LoadFromFiles();  // the model as the host would pass it
+    ASSERT_EQ(gModel.HighestElement, 2);
+    HostModelCopy host;
+    std::vector<uint16_t> sets = {1, static_cast<uint16_t>(beyond)};
+    if (c.Slot == kSlotElementRealConstantSets) sets[0] = 2;
+    loading_test::SetSlot(host.Block(), c.Slot, sets.data());
+    auto fromBlock = [&host] {
+      tava::ResetArrayPointers();
+      gStart.ActiveModelBlock = &host.Block();
+      tava::LoadNodesAndElements();
+      tava::LoadRestraintsAndProperties();
+    };
+    EXPECT_EXIT(fromBlock(), testing::ExitedWithCode(1), c.Refusal);
+    sets[1] = 1;  // within the table: loaded
+    fromBlock();
+    const auto& taken = c.Slot == kSlotElementMaterialSets ? gModel.ElementMaterialSets : gModel.ElementRealConstantSets;
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken(2), 1);
+    gStart.ActiveModelBlock = nullptr;
+    tava::CloseAllStoreFiles();
+  }
+}
+
 TEST_F(FilePassTest, PartialModelFlagsOnlyInStaticPassesThatAskForThem) {
   struct Case {
     int32_t kind, partialOption;
