@@ -129,6 +129,7 @@ void InitRunState() {
   InitIntegrationConstants();
   InitFaceNodeTables();
   gTotals = LoadTotals{};
+  gEcho = EchoState{};
   ResetModelFileIterators();
 }
 
