@@ -23,20 +23,20 @@ namespace {
 constexpr const char* kValueBlocks[] = {
     "",
     // V1
-    "( '  Area      =' G14.5 / '  Perimeter =' G14.5 ) |",
+    "( '  Area      =' G14.5 / '  Perimeter =' G14.5 )",
     // V2
-    "( '  Initial axial force  =' G14.5 / '  Initial axial strain =' G14.5 ) |",
+    "( '  Initial axial force  =' G14.5 / '  Initial axial strain =' G14.5 )",
     // V3
-    "( '  Thickness        =' G14.5 ) |",
+    "( '  Thickness        =' G14.5 )",
     // V4
-    "( '  Material angle   =' G14.5 ) |",
+    "( '  Material angle   =' G14.5 )",
     // V5
     "( '  Area                      = ' G14.5 / '  Moment of Inertia about Z =' G14.5"
     " / '  Height (Depth)            =' G14.5 / '  End release code (I-node)  [000000]    =' I9"
     " / '  End release code (J-node)  [000000]    =' I9"
-    " / '  Shear factor in the element y-axis     =' G14.5 ) |",
+    " / '  Shear factor in the element y-axis     =' G14.5 )",
     // V6
-    "( '  Temp. difference in the element y-axis =' G14.5 ) |",
+    "( '  Temp. difference in the element y-axis =' G14.5 )",
     // V7
     "( '  Area                                   =' G14.5"
     " / '  Moment of Inertia about element Y-axis =' G14.5"
@@ -44,7 +44,7 @@ constexpr const char* kValueBlocks[] = {
     " / '  Depth of beam (y-axis)                 =' G14.5"
     " / '  Width of beam (z-axis)                 =' G14.5"
     " / '  End release code (I-node)  [000000]    =' I9"
-    " / '  End release code (J-node)  [000000]    =' I9 ) |",
+    " / '  End release code (J-node)  [000000]    =' I9 )",
     // V8
     "( '  Moment of inertia about element x-axis =' G14.5"
     " / '  Shear factor in the element y-axis     =' G14.5"
@@ -52,7 +52,7 @@ constexpr const char* kValueBlocks[] = {
     " / '  Temp. difference in the element y-axis =' G14.5"
     " / '  Temp. difference in the element z-axis =' G14.5"
     " / '  Orientation angle                      =' G14.5"
-    " / '  Torsion const for max shear stress     =' G14.5 ) |",
+    " / '  Torsion const for max shear stress     =' G14.5 )",
     // V9
     "( '  X offset from centroid at  node 1   =' G14.5"
     " / '  X offset from centroid at  node 2   =' G14.5"
@@ -66,7 +66,7 @@ constexpr const char* kValueBlocks[] = {
     " / '  Z-dist of shear center at Node2     =' G14.5"
     " / '  Y-coord. of point where stress reqd =' G14.5"
     " / '  Z-coord. of point where stress reqd =' G14.5"
-    " / '  Cross inertia Iyz at centroid       =' G14.5 ) |",
+    " / '  Cross inertia Iyz at centroid       =' G14.5 )",
     // V10
     "( '  Area of cross section  at  node I   =' G14.5"
     " / '  Area of cross section  at  node J   =' G14.5"
@@ -77,7 +77,7 @@ constexpr const char* kValueBlocks[] = {
     " / '  Depth of beam along Y-axis at node I     =' G14.5"
     " / '  Depth of beam along Y-axis at node J     =' G14.5"
     " / '  Depth of beam along Z-axis at node I     =' G14.5"
-    " / '  Depth of beam along Z-axis at node J     =' G14.5 ) |",
+    " / '  Depth of beam along Z-axis at node J     =' G14.5 )",
     // V11
     "( '  End release code at node I          =' G14.5"
     " / '  End release code at node J          =' G14.5"
@@ -89,26 +89,26 @@ constexpr const char* kValueBlocks[] = {
     " / '  Temp. difference in the element z-axis =' G14.5"
     " / '  Perimeter                              =' G14.5"
     " / '  Torsion const for max shear stress     =' G14.5"
-    " / '  Orientation angle                      =' G14.5 ) |",
+    " / '  Orientation angle                      =' G14.5 )",
     // V12
     "( '  Outer Diameter        =' G14.5 / '  Wall Thickness        =' G14.5"
-    " / '  Internal Pressure     =' G14.5 / ) |",
+    " / '  Internal Pressure     =' G14.5 / )",
     // V13
-    "( '  Thickness of the shell =' G14.5 ) |",
+    "( '  Thickness of the shell =' G14.5 )",
     // V14
-    "( '  Axial Stiffness      =' G14.5 / '  Rotational Stiffness =' G14.5 ) |",
+    "( '  Axial Stiffness      =' G14.5 / '  Rotational Stiffness =' G14.5 )",
     // V15
     "( 'Real constants for branch (' I2 ' )' / '  Outer diameter    = ' G14.5"
     " / '  Wall thickness    = ' G14.5 / '  Internal pressure = ' G14.5"
     " / '  Flexibility factor= ' G14.5 / '  Stress int. factor= ' G14.5"
-    " / '  Material set no.  = ' I3 ) |",
+    " / '  Material set no.  = ' I3 )",
     // V16
     "( '  Axial Stiffness            =' G14.5 / '  Rotational Stiffness       =' G14.5"
-    " / '  Transverse Stiffness S-Dir =' G14.5 / '  Transverse Stiffness T-Dir =' G14.5 / ) |",
+    " / '  Transverse Stiffness S-Dir =' G14.5 / '  Transverse Stiffness T-Dir =' G14.5 / )",
     // V17
     "( '  Mass in X direction   =' G14.5 / '  Mass in Y direction        =' G14.5"
     " / '  Mass in Z direction        =' G14.5 / '  Rotary inertia about X axis=' G14.5"
-    " / '  Rotary inertia about Y axis=' G14.5 / '  Rotary inertia about Z axis=' G14.5 ) |",
+    " / '  Rotary inertia about Y axis=' G14.5 / '  Rotary inertia about Z axis=' G14.5 )",
     // V18
     "( '  Mass in X direction                    =' G14.5"
     " / '  Mass in Y direction                    =' G14.5"
@@ -123,55 +123,55 @@ constexpr const char* kValueBlocks[] = {
     " / '  <0 => =0]                              =' G14.5"
     " / '  Coefficient of fluid inertia force      '"
     " / '  [=0 => =Added mass coeff.; <0 => =0]   =' G14.5"
-    " / '  Coefficient of drag                    =' G14.5 ) |",
+    " / '  Coefficient of drag                    =' G14.5 )",
     // V19
-    "( ' Stiffness matrix =' ) |",
+    "( ' Stiffness matrix =' )",
     // V20
-    "( 12G10.4 ) |",
+    "( 12G10.4 )",
     // V21
-    "( '  Rigid bar stiffness = ' G14.5 ) |",
+    "( '  Rigid bar stiffness = ' G14.5 )",
     // V22
     "( '  Outer Diameter       =' G14.5 / '  Wall Thickness      = ' G14.5"
-    " / '  Internal Pressure   = ' G14.5 / '  Radius of Curvature = ' G14.5 ) |",
+    " / '  Internal Pressure   = ' G14.5 / '  Radius of Curvature = ' G14.5 )",
     // V23
     "( '  Gap distance            =' G14.5 / '  Coefficient of friction =' G14.5"
     " / '  Gap stiffness           =' G14.5 / '  Spring pre-load         =' G14.5"
-    " / '  Maximum spring defln.   =' G14.5 / '  Damping Constant (c)    =' G14.5 ) |",
+    " / '  Maximum spring defln.   =' G14.5 / '  Damping Constant (c)    =' G14.5 )",
     // V24
-    "( '  Thickness of the plate =' G14.5 / '  Temperature Gradient   =' G14.5 ) |",
+    "( '  Thickness of the plate =' G14.5 / '  Temperature Gradient   =' G14.5 )",
     // V25
-    "( '  Foundation stiffness   =' G14.5 ) |",
+    "( '  Foundation stiffness   =' G14.5 )",
     // V26
-    "( '  Prestress              =' G14.5 / '  Prestrain              =' G14.5 ) |",
+    "( '  Prestress              =' G14.5 / '  Prestrain              =' G14.5 )",
     // V27
     "( '  x-coordinate of point 1 =' G14.5 / '  y-coordinate of point 1 =' G14.5"
     " / '  z-coordinate of point 1 =' G14.5 / '  x-coordinate of point 2 =' G14.5"
     " / '  y-coordinate of point 2 =' G14.5 / '  z-coordinate of point 2 =' G14.5"
     " / '  x-coordinate of point 3 =' G14.5 / '  y-coordinate of point 3 =' G14.5"
-    " / '  z-coordinate of point 3 =' G14.5 ) |",
+    " / '  z-coordinate of point 3 =' G14.5 )",
     // V28
     "( '  Thickness flag = . . . . . . . . . . . . . . ' I4 / '  EQ. 0 ; Input layer thickness'"
     " / '  EQ. 1 ; Input layer thickness ratio' / '  Symmetry flag = . . . . . . . . . . . ' I4"
     " / '  EQ. 0 ; Input every layer' / '  EQ. 1 ; Symmetric input'"
-    " / '  EQ. 2 ; Antisymmetric  input' ) |",
+    " / '  EQ. 2 ; Antisymmetric  input' )",
     // V29
-    "( ' Layer number' I4 ) |",
+    "( ' Layer number' I4 )",
     // V30
     "( '  Material number for layer = ' I3 / '  Material angle  for layer = ' G14.5"
     " / '  Thickness (ratio) of layer along side 1-5 = ' G14.5"
     " / '  Thickness (ratio) of layer along side 2-6 = ' G14.5"
     " / '  Thickness (ratio) of layer along side 3-7 = ' G14.5"
-    " / '  Thickness (ratio) of layer along side 4-8 = ' G14.5 ) |",
+    " / '  Thickness (ratio) of layer along side 4-8 = ' G14.5 )",
     // V31
-    "( '  Distance from reference plane =' G14.5 / '  Temperature gradient          =' G14.5 ) |",
+    "( '  Distance from reference plane =' G14.5 / '  Temperature gradient          =' G14.5 )",
     // V32
-    "( '  Thickness      of  layer =' G14.5 / '  Material  no.  of  layer =' I9 ) |",
+    "( '  Thickness      of  layer =' G14.5 / '  Material  no.  of  layer =' I9 )",
     // V33
-    "( '  Material angle for layer =' G14.5 ) |",
+    "( '  Material angle for layer =' G14.5 )",
     // V34
     "( '  Outside diameter of the pipe           =' G14.5"
     " / '  Thickness of the pipe [=0 => =DOUT/2]  =' G14.5"
-    " / '  Flexibility factor [=0 => =1]          =' G14.5 ) |",
+    " / '  Flexibility factor [=0 => =1]          =' G14.5 )",
     // V35
     "( '  End-release code [IJ]                  =' I9"
     " / '  Internal pressure                      =' G14.5"
@@ -191,7 +191,7 @@ constexpr const char* kValueBlocks[] = {
     " / '  [=0 => =Added mass coeff.; <0 => =0]   =' G14.5"
     " / '  Coefficient of normal drag             =' G14.5"
     " / '  Coefficient of tangential drag         =' G14.5"
-    " / '  Prestrain                              =' G14.5 ) |",
+    " / '  Prestrain                              =' G14.5 )",
 };
 
 // The kind lines of the real-constant echo (BEAM2DL and BEAM3DL sets are
