@@ -41,18 +41,20 @@ struct FramedText {
   int32_t Right;
 };
 constexpr std::array<FramedText, 5> kFramedBlock = {{
-    {11, "Structural analysis preprocessor      ", 11},
-    {15, "Input checking and load vectors   ", 11},
-    {15, "for the finite-element solver ", 15},
-    {15, "Messages: see the run log     ", 15},
-    {9, "Report of one preprocessing pass, as run  ", 9},
+    {11, "Distributor: the project's own builds ", 11},
+    {15, "Postal address: none on record    ", 11},
+    {15, "(this build has no address)   ", 15},
+    {15, "Telephone: none on record     ", 15},
+    {9, "Free of any rights notice in this build   ", 9},
 }};
 
 // One line of the banner: the frame's asterisks around 60 inner columns.
 std::string Framed(std::string_view inner) {
   std::string text(inner.substr(0, kBannerInner));
   text.resize(kBannerInner, ' ');
-  return "( '**" + text + "**' )";
+  std::string literal;
+  for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return "( '**" + literal + "**' )";
 }
 
 void WriteLiteralLine(const std::string& editList) { WriteReportLines(EchoUnit(), CachedReportLineFormat(editList)); }
@@ -148,7 +150,7 @@ void PrintBanner() {
   const std::string rule = "( '" + std::string(kBannerInner + 4, '*') + "' )";
   const std::string blank = Framed("");
 
-  WriteReportLines(EchoUnit(), "( / )");
+  WriteReportLines(EchoUnit(), "( )");  // one empty line
   WriteLiteralLine(rule);
   WriteLiteralLine(rule);
   WriteLiteralLine(blank);

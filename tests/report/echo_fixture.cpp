@@ -72,14 +72,15 @@ void FixClock() { tava::platform::SetClockForTests(FixedWallSeconds, FixedLocalN
 bool MatchesGolden(const std::string& name, const std::string& actual) {
   const std::string expected = Golden(name);
   if (expected == actual) return true;
-  std::ofstream(name + ".actual", std::ios::binary) << actual;
+  const std::string kept = std::string(TAVA_BIN_DIR) + "/" + name + ".actual";
+  std::ofstream(kept, std::ios::binary) << actual;
   size_t line = 1, at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
     if (expected[at] == '\n') ++line;
     ++at;
   }
   std::cerr << "report differs from golden/" << name << " at line " << line << " (" << expected.size()
-            << " bytes expected, " << actual.size() << " written; kept as " << name << ".actual)\n";
+            << " bytes expected, " << actual.size() << " written; kept as " << kept << ")\n";
   return false;
 }
 

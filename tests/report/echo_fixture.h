@@ -42,7 +42,7 @@ void FixClock();
 }  // namespace echotest
 
 // Compares a report with its golden file; on a difference the report is kept
-// beside the build as <name>.actual and the first differing line is named.
+// in the build's bin folder as <name>.actual and the first differing line is named.
 #define EXPECT_GOLDEN(name, actual) EXPECT_TRUE(echotest::MatchesGolden(name, actual))
 
 namespace echotest {
