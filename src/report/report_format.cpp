@@ -358,47 +358,29 @@ void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
   PutRight(out, s, w);
 }
 
-// The switch point 10^j - 0.5*10^(j-d) of Gw.d, that is (10^(d+1) - 5) *
-// 10^(j-d-1), taken as the nearest value of the real's own precision, as a
-// Fortran runtime compares it.
-double GeneralSwitchPoint(int32_t j, int32_t d, bool single) {
-  std::string text(static_cast<size_t>(d), '9');
-  text += '5';
-  text += 'e';
-  text += std::to_string(j - d - 1);
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (single) {
-    float f = 0.0f;
-    std::from_chars(first, last, f);
-    return f;
-  }
-  double v = 0.0;
-  std::from_chars(first, last, v);
-  return v;
-}
-
 // Gw.d of a real: the fixed form of w-4 characters and 4 blanks when the value
 // rounded to d significant digits has 0 to d digits before the point (zero:
-// d-1 decimals), else Ew.d. A value that is itself the nearest real of its
-// precision to a switch point counts as lying on it (0.999995 under G14.5
-// gives 1.0000), as a Fortran runtime has it.
-void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x, bool single) {
+// d-1 decimals), else Ew.d. The rounding is of the exact binary value, so the
+// switch points 10^k - 0.5*10^(k-d) are compared exactly: the double 0.09995
+// lies below 0.1 - 0.5e-4 and takes G9.3's exponent form. A fixed form that
+// does not fit fills the whole field with asterisks.
+void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
   if (PutNonFinite(out, w, x)) return;
   if (w <= 4 || d < 1) return PutExponent(out, w, d, k, x);
-  if (x == 0.0) {
-    PutFixed(out, w - 4, d - 1, x);
-    out += "    ";
-    return;
+  int32_t decimals = d - 1;
+  if (x != 0.0) {
+    char buffer[kNumberBufferSize];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
+    const int32_t before = ScientificExponent(buffer, end) + 1;
+    if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
+    decimals = d - before;
   }
-  char buffer[kNumberBufferSize];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
-  int32_t before = ScientificExponent(buffer, end) + 1;
-  // Only a value whose d digits round to all nines can be a switch point.
-  const bool nines = std::all_of(buffer, std::find(buffer, end, 'e'), [](char c) { return c == '9' || c == '.'; });
-  if (nines && before >= -1 && before <= d && std::fabs(x) == GeneralSwitchPoint(before, d, single)) ++before;
-  if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
-  PutFixed(out, w - 4, d - before, x);
+  const size_t start = out.size();
+  PutFixed(out, w - 4, decimals, x);
+  if (out[start] == '*') {
+    out.resize(start);
+    return PutAsterisks(out, w);
+  }
   out += "    ";
 }
 
@@ -519,7 +501,7 @@ class Layout {
         break;
       case ItemKind::kGeneral:
         if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, -1, v.IntAt(n));
-        else if (real) PutGeneral(line_, item.w, item.d, scale_, x, kind == ReportValueKind::kFloat);
+        else if (real) PutGeneral(line_, item.w, item.d, scale_, x);
         else PutAsterisks(line_, item.w);
         break;
       default:

@@ -130,6 +130,7 @@ void InitRunState() {
   InitIntegrationConstants();
   InitFaceNodeTables();
   gTotals = LoadTotals{};
+  gEcho = EchoState{};
   ResetModelFileIterators();
 }
 
