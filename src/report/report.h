@@ -18,6 +18,11 @@ void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveG
 void PrintCurves(int32_t first, int32_t last, int32_t curveListKind);
 void PrintNonlinearControl(int32_t& equationTotal);
 void PrintOptimizationInput();
+// The analysis-control echo's parts (echo_analysis_control.cpp): the initial
+// conditions of .INI, and the node and element print sets of .MAS record 8
+// under the headings and set line of the echo that shows them.
+void PrintInitialConditions();
+void PrintPrintSets(const char* nodeHeading, const char* elementHeading, const char* setLine);
 
 // The element table of the echo: its heading, then one write per element.
 void PrintElementTable();
@@ -45,7 +50,7 @@ void PrintRestraintCodes();
 void PrintInertialLoads();
 void PrintThermalLoads();
 void PrintReactionFlags();
-// Loads, couplings and constraints (sections.cpp).
+// Loads (sections.cpp); couplings and constraints (echo_constraints.cpp).
 void PrintConcentratedNodalLoads();
 void PrintElementPressures();
 void PrintBeamConcentratedLoads();
@@ -54,6 +59,9 @@ void PrintJointBondCoupling();
 void PrintCoupledDofs(int32_t& highestRecord);
 void PrintConstraintEquations(int32_t& equationOption, int32_t& pointToPointOption, int32_t& pointToLineOption,
                               int32_t& pointToSurfaceOption, int32_t& highestRecord);
+// Point constraints of kind 1 (point to point), 2 (point to line) or 3 (point
+// to surface) from the odd records of .ICT; leaves .ICT open for its caller.
+void PrintPointConstraints(int32_t kind, int32_t highestRecord);
 
 }  // namespace tava
 

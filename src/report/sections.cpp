@@ -10,9 +10,6 @@ void PrintElementPressures() {}
 void PrintBeamConcentratedLoads() {}
 void PrintBeamPressureDistributions() {}
 void PrintJointBondCoupling() {}
-void PrintCoupledDofs(int32_t&) {}
-void PrintConstraintEquations(int32_t&, int32_t&, int32_t&, int32_t&, int32_t&) {}
-void PrintNonlinearControl(int32_t&) {}
 void PrintOptimizationInput() {}
 
 }  // namespace tava
