@@ -23,6 +23,12 @@ void PrintOptimizationInput();
 // under the headings and set line of the echo that shows them.
 void PrintInitialConditions();
 void PrintPrintSets(const char* nodeHeading, const char* elementHeading, const char* setLine);
+// The optimization echo's checking writers (echo_optimization.cpp), called
+// in this order by PrintOptimizationInput; a refused input sets
+// gEcho.OptimizationInputRefused.
+void PrintDesignVariables();
+void PrintOptimizationConstraints();
+void PrintObjectiveFunction();
 
 // The element table of the echo: its heading, then one write per element.
 void PrintElementTable();

@@ -10,6 +10,5 @@ void PrintElementPressures() {}
 void PrintBeamConcentratedLoads() {}
 void PrintBeamPressureDistributions() {}
 void PrintJointBondCoupling() {}
-void PrintOptimizationInput() {}
 
 }  // namespace tava
