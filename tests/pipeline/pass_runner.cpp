@@ -120,7 +120,8 @@ void AddOptimizationInput(testkit::ModelBuilder& b) {
   testkit::StoreFileWriter& dva = b.Store(".DVA", 30, 10);
   dva.SetInts(1, 2, {1, 2});  // one variable: the thickness
   dva.SetInt(1, 9, 1);
-  dva.SetFloats(1, 15, {0.001f, 0.1f});
+  dva.SetFloat(1, 15, 0.001f);  // lower and upper bound
+  dva.SetFloat(1, 21, 0.1f);
   testkit::StoreFileWriter& onc = b.Store(".ONC", 30, 10);
   onc.SetInts(1, 1, {3, 100, 0});  // UZ of node 3
   onc.SetFloats(1, 12, {-0.01f, 0.01f});
