@@ -90,6 +90,8 @@ const std::vector<GoldenCase>& GoldenCases() {
     // A fixed form without room in its w-4 characters: the whole field.
     {"( G6.3 )", {0.9995}, "******"},
     {"( G6.3 G6.3 )", {-0.5f, 12.5f}, "************"},
+    // The 0 before the point of G's fixed form goes only when there is no room for it.
+    {"( G9.3 G8.3 G9.3 G8.3 )", {-0.5f, 0.5f, 0.5, -0.5}, "-.500    .500    0.500    ********"},
     // Short fields after long ones: no digit of an earlier field leaks into an exponent.
     {"( F40.30 G14.5 E12.5 G14.5 )",
      {1.0 / 3, 5.5e-3f, 5.5e11f, 123.0f},
