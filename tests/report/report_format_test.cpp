@@ -90,6 +90,8 @@ const std::vector<GoldenCase>& GoldenCases() {
     // A fixed form without room in its w-4 characters: the whole field.
     {"( G6.3 )", {0.9995}, "******"},
     {"( G6.3 G6.3 )", {-0.5f, 12.5f}, "************"},
+    // The 0 before the point of G's fixed form goes only when there is no room for it.
+    {"( G9.3 G8.3 G9.3 G8.3 )", {-0.5f, 0.5f, 0.5, -0.5}, "-.500    .500    0.500    ********"},
     // Short fields after long ones: no digit of an earlier field leaks into an exponent.
     {"( F40.30 G14.5 E12.5 G14.5 )",
      {1.0 / 3, 5.5e-3f, 5.5e11f, 123.0f},
@@ -151,6 +153,9 @@ const std::vector<GoldenCase>& GoldenCases() {
     {"( 'H' 2( I3 ) )", {1, 2, 3, 4, 5}, "H  1  2\n  3  4\n  5"},
     {"( 1P 2( E11.3 ) )", {1.0f, 2.0f, 3.0f}, "  1.000E+00  2.000E+00\n  3.000E+00"},
     {"( I2 ( 'x' ) I2 )", {1, 2, 3}, " 1x 2\nx 3"},
+    // Skips before a group and inside it stay skips where reversion resumes.
+    {"( I2 2X ( 1X 'b' I2 ) )", {1, 2, 3}, " 1   b 2\n b 3"},
+    {"( 'a' 3X ( 2X I2 ) 1X 'c' )", {1, 2, 3}, "a      1 c\n   2 c\n   3 c"},
     // Values running out mid-list: the text and slashes before the next data item still come.
     {"( 'N=' I4 ' M=' I4 )", {1}, "N=   1 M="},
     {"( I4 2X 'x' / I4 )", {1}, "   1  x\n"},
@@ -218,6 +223,7 @@ TEST(ReportFormat, MalformedListsNameTheirFault) {
       {"( I0 )", "a field width of 0"},
       {"( I2000 )", "a field width above 1000"},
       {"( -1X )", "a sign must precede a scale factor"},
+      {"( 1000( 1000( I4 ) ) )", "unrolls to more than 65536 items"},
   };
   for (const Bad& b : bad) {
     ReportLineFormat format(b.editList);
