@@ -57,7 +57,7 @@ void WriteDirectionError(int32_t element, int32_t face, int32_t digit, int32_t c
   static const ReportLineFormat kLine(
       "( '***ERROR Element' I8 ', face' I2 ': load direction' I3 ' of code word' I12 ' is not 1 to 4; the face is "
       "not loaded' )");
-  WriteReportLines(gUnits.ReportUnit, kLine, {element, face, digit, code});
+  if (gUnits.ReportOpen != 0) WriteReportLines(gUnits.ReportUnit, kLine, {element, face, digit, code});
 }
 
 // ------------------------------------------------------------ nodal loads
