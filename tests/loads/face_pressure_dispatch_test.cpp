@@ -111,7 +111,7 @@ TEST_F(DispatchTest, TableOfFamiliesFacesNodeListsAndCounters) {
     for (int32_t k = 1; k <= 5; ++k)
       EXPECT_EQ(tava::PressureSurfaceCounts[k] - before[k], k == r.family ? 1 : 0) << r.what << ", counter " << k;
     std::set<int32_t> expectedNodes;
-    for (int32_t p = 1; p <= r.columns; ++p) {
+    for (int32_t p = 1; p <= std::min<int32_t>(r.columns, static_cast<int32_t>(r.list.size())); ++p) {
       const int32_t local = r.list[static_cast<size_t>(p - 1)];
       if (local > 0 && r.nodes[static_cast<size_t>(local - 1)] > 0) expectedNodes.insert(r.nodes[static_cast<size_t>(local - 1)]);
     }
