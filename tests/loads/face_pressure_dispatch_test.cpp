@@ -195,3 +195,17 @@ TEST_F(ClosureTest, WarpedHexahedronAndTetrahedronAreInBalance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PressureSurfaceCounts, EveryPassStartsThemAtZero) {
+  for (int32_t k = 1; k <= 5; ++k) tava::PressureSurfaceCounts[k] = 10 + k;
+  tava::gLoad.EndForceFlag = 1;
+  tava::gLoad.FaceNodeList[3] = 9;
+  tava::InitRunState();
+  for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(tava::PressureSurfaceCounts[k], 0) << k;
+  EXPECT_EQ(tava::gLoad.EndForceFlag, 0);
+  EXPECT_EQ(tava::gLoad.FaceNodeList[3], 0);
+}
+
+}  // namespace
