@@ -144,6 +144,21 @@ TEST_F(LoadVectorBuilder, PassWithPElementsRefusesACaseOutsideTheRange) {
       ::testing::ExitedWithCode(1), "LoadSetIndexOption .*is 51; it must be 0 to 50");
 }
 
+TEST_F(LoadVectorBuilder, GroupOutsideTheTableStopsBeforeItsRecordIsRead) {
+  testkit::ModelBuilder b = Brick();
+  b.SetOption("LoadCaseFlags", 1, 10001);
+  b.AddPressure(1, 1, 400000, {0, 0, 0, 0, 0, 1.0f}, 0);
+  testsupport::PrintingHost host("loads");
+  host.Install();
+  EXPECT_EXIT(
+      {
+        Load(b, {{1, 2, 3, 4}}, 4);
+        tava::gModel.ElementGroups(1) = tava::gModel.HighestGroup + 1;
+        Build(4, 0);
+      },
+      ::testing::ExitedWithCode(1), "message 2514");
+}
+
 TEST_F(LoadVectorBuilder, InertiaFlagOfTheRunOptions) {
   for (const int32_t asymmetric : {0, 1}) {
     testkit::ModelBuilder b = Brick();
