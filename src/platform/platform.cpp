@@ -21,21 +21,31 @@
 namespace tava::platform {
 namespace {
 
-FileHandle PosixOpenExisting(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  return fd < 0 ? kNoFile : fd;
+// Every open is non-blocking, so that a named pipe or a device in place of a
+// problem file cannot hold the pass in open(); anything but a regular file is
+// closed again and reported as not opened (IsSpecialFile tells why).
+FileHandle OpenRegular(const char* path, int flags, mode_t mode = 0) {
+  int fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) return kNoFile;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNoFile;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
 }
-FileHandle PosixOpenForReading(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  return fd < 0 ? kNoFile : fd;
-}
+FileHandle PosixOpenExisting(const char* path) { return OpenRegular(path, O_RDWR); }
+FileHandle PosixOpenForReading(const char* path) { return OpenRegular(path, O_RDONLY); }
 FileHandle PosixCreateReplacing(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd < 0 ? kNoFile : fd;
+  // A special file of that name is refused before O_TRUNC could touch it.
+  if (IsSpecialFile(path)) return kNoFile;
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
 }
 FileHandle PosixOpenOrCreate(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  return fd < 0 ? kNoFile : fd;
+  if (IsSpecialFile(path)) return kNoFile;
+  return OpenRegular(path, O_RDWR | O_CREAT, 0644);
 }
 int64_t PosixReadAt(FileHandle file, void* buffer, int64_t length, int64_t offset) {
   if (file < 0 || length <= 0 || offset < 0) return 0;
@@ -116,6 +126,10 @@ bool TruncateFile(FileHandle file, int64_t length) { return g_files->Truncate(fi
 void CloseFile(FileHandle file) { g_files->Close(file); }
 bool DeleteFile(const char* path) { return g_files->Delete(path); }
 bool FileExists(const char* path) { return g_files->Exists(path); }
+bool IsSpecialFile(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
 
 // ------------------------------------------------------------ host services
 

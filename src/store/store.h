@@ -51,6 +51,9 @@ int64_t ReadRawBytesCounted(int32_t slot, void* buffer, int64_t offset, int64_t 
 int64_t RawFileSize(int32_t slot);
 void CloseRawFile(int32_t slot);
 void DeleteFileIfExists(const char* path);
+// Stops the run when path names a named pipe, a device or a folder: such a
+// file is never opened (it could block the pass) nor read as missing.
+void RefuseSpecialFile(const char* path);
 // The path a slot was opened with ("" for a free slot).
 const char* RawSlotPath(int32_t slot);
 // Stops the run because a file could not be created, opened or written:
