@@ -320,6 +320,7 @@ void InitStoreFiles() {
   for (int32_t k = 1; k <= kStoreFileCount; ++k) gUnits.StoreFileNumbers[k] = k;
   PresetStoreFile(kStoreDYN, 500, 32);
   InitRecordStore(gUnits.ProblemPath, gUnits.ProblemPathLength, kStoreExtensions, kStoreFileCount);
+  CheckRunOptionsStore();
 }
 
 int32_t FindTrimmedLength(const char* text, int32_t n) {
