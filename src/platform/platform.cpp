@@ -94,11 +94,31 @@ const FileServices kPosix = {PosixOpenExisting, PosixOpenForReading, PosixCreate
                              PosixDelete,       PosixExists};
 const FileServices* g_files = &kPosix;
 
-int64_t MachineWallSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+// TAVA_TEST_CLOCK=<seconds since the epoch> stops the machine's clock at that
+// second (taken as UTC for the local date and time), so that the passes of
+// separate processes write the same bytes in tests; -1 when it is not set.
+int64_t FixedClockSeconds() {
+  static const int64_t fixed = [] {
+    const char* text = std::getenv("TAVA_TEST_CLOCK");
+    if (text == nullptr || *text == '\0') return int64_t{-1};
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    return *end == '\0' && v >= 0 ? static_cast<int64_t>(v) : int64_t{-1};
+  }();
+  return fixed;
+}
+int64_t MachineWallSeconds() {
+  const int64_t fixed = FixedClockSeconds();
+  return fixed >= 0 ? fixed : static_cast<int64_t>(::time(nullptr));
+}
 LocalDateTime MachineLocalNow() {
-  std::time_t now = ::time(nullptr);
+  const int64_t fixed = FixedClockSeconds();
+  std::time_t now = fixed >= 0 ? static_cast<std::time_t>(fixed) : ::time(nullptr);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  if (fixed >= 0)
+    ::gmtime_r(&now, &tm);
+  else
+    ::localtime_r(&now, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 int64_t (*g_wall_seconds)() = MachineWallSeconds;
