@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,17 @@ HostRun RunHostProgram(const std::vector<std::string>& arguments, const HostRunO
       inputPath = name;
     }
   }
+  // Everything the child needs is made before the fork: a test may run
+  // several children from threads, and the child must not allocate.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) envp.push_back(*e);
+  for (const std::string& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const std::string stdinPath = inputPath.empty() ? "/dev/null" : inputPath;
   std::fflush(nullptr);
   const auto started = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
@@ -48,15 +61,10 @@ HostRun RunHostProgram(const std::vector<std::string>& arguments, const HostRunO
     ::dup2(out[1], 2);
     ::close(out[0]);
     ::close(out[1]);
-    const int in = ::open(inputPath.empty() ? "/dev/null" : inputPath.c_str(), O_RDONLY);
+    const int in = ::open(stdinPath.c_str(), O_RDONLY);
     if (in >= 0) ::dup2(in, 0);
     if (!options.workdir.empty() && ::chdir(options.workdir.c_str()) != 0) ::_exit(126);
-    for (const std::string& e : options.environment) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out[1]);
