@@ -90,6 +90,7 @@ void CloseSequential(SequentialUnit& u, int32_t& flag) {
 void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
   if (u.handle != platform::kNoFile) CloseSequential(u, flag);
   const char* path = gUnits.ProblemPath;
+  RefuseSpecialFile(path);
   const bool keep = keepExisting && platform::FileExists(path);
   u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
   if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();

@@ -40,7 +40,7 @@ const char* const kModelMessages[] = {
     "The model has no nodes.",
 };
 
-constexpr int kCasesPerSource = 75;
+constexpr int kCasesPerSource = 100;
 constexpr uint32_t kSeed = 20261219;
 
 enum class Kind { FlipByte, SetWord, SetIndexEntryPastEnd, Cut, Extend, ReservedWord };
