@@ -53,6 +53,7 @@ void WriteRawBytes(int32_t slot, const void* buffer, int64_t offset, int64_t len
 int64_t ReadRawBytesCounted(int32_t slot, void* buffer, int64_t offset, int64_t length);
 int64_t RawFileSize(int32_t slot);
 void CloseRawFile(int32_t slot);
+// Deletes the file when it opens for reading and writing and no slot holds it.
 void DeleteFileIfExists(const char* path);
 // Stops the run when path names a named pipe, a device or a folder: such a
 // file is never opened (it could block the pass) nor read as missing.
