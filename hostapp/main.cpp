@@ -149,6 +149,7 @@ Catalogue g_catalogue;
 bool g_printed = false;      // the scroll-back of the current pass was printed
 bool g_pass_running = false;  // inside DLL_MAIN: an exit from there is a stop
 std::string g_stem;           // the problem path without extension
+int g_pass = 0, g_passes = 1;  // the pass running and the passes asked for
 
 // The scroll-back lines of the current pass, those shown as boxes left out.
 void PrintScrollBack() {
@@ -251,10 +252,12 @@ void ReportStop() {
   const std::string log = g_stem + ".LOG";
   if (!g_stem.empty() && !RegularFile(g_stem + ".MAS"))
     std::fprintf(stderr, "tava-host: looked for the run options file %s.MAS\n", g_stem.c_str());
+  char which[40] = "the pass";
+  if (g_passes > 1) std::snprintf(which, sizeof which, "pass %d of %d", g_pass, g_passes);
   if (!g_stem.empty() && RegularFile(log))
-    std::fprintf(stderr, "tava-host: the pass stopped; its run log is %s\n", log.c_str());
+    std::fprintf(stderr, "tava-host: %s stopped; its run log is %s\n", which, log.c_str());
   else
-    std::fprintf(stderr, "tava-host: the pass stopped; no run log was written\n");
+    std::fprintf(stderr, "tava-host: %s stopped; no run log was written\n", which);
 }
 
 // The problem path that the module will use: the argument, else X.BAT's first line.
@@ -428,7 +431,9 @@ int main(int argc, char** argv) {
   // A pass that stops on an error ends the process inside the module.
   std::atexit(ReportStop);
   RunArguments arguments{};
+  g_passes = options.passes;
   for (int pass = 1; pass <= options.passes; ++pass) {
+    g_pass = pass;
     // Each pass starts with an empty scroll-back and its own clock.
     std::fill(g_scroll_back.begin(), g_scroll_back.end(), '\0');
     std::fill(g_scroll_lengths.begin(), g_scroll_lengths.end(), 0);

@@ -174,4 +174,22 @@ TEST(HostArguments, PassesInOneProcessEqualSeparateProcesses) {
   }
 }
 
+// The first pass that stops ends the run: a queue of a pass with load cases
+// and then a nonlinear pass without time curves.
+TEST(HostArguments, FirstPassThatStopsEndsTheRun) {
+  testsupport::WorkingFolder folder("stopping");
+  testkit::ModelBuilder b;
+  testkit::AddPlateExample(b);
+  b.SetMasInt(13, 70, 2);
+  b.SetMasInt(13, 76, 1);
+  b.SetMasInt(13, 77, 4);
+  b.SetMasInt(13, 5, 1);
+  ASSERT_TRUE(b.Write(folder / "PLATE"));
+  const HostRun run = RunHostProgram({"0", "PLATE", "--passes", "3"}, In(folder.path.string()));
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(Count(run.output, "tava-host: PLATE pass 1 of 3: 15 nodes"), 1u) << run.output;
+  EXPECT_EQ(Count(run.output, "pass 2 of 3 stopped; its run log is PLATE.LOG"), 1u) << run.output;
+  EXPECT_EQ(Count(run.output, "pass 3"), 0u) << run.output;
+}
+
 }  // namespace
