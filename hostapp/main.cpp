@@ -265,7 +265,7 @@ std::string ProblemStem(int argc, char** argv) {
   std::string stem;
   if (argc >= 3) {
     stem = argv[2];
-  } else {
+  } else if (RegularFile("X.BAT")) {  // a pipe would hold the read: the module refuses it
     std::ifstream batch("X.BAT");
     std::getline(batch, stem);
   }

@@ -116,10 +116,13 @@ TEST(DamagedFiles, EachDamageStopsNamingTheFileAndTheValue) {
 }
 
 // A named pipe in place of a file would hold open() for ever; a folder would
-// read as an empty file. Both stop at once, naming the file.
+// read as an empty file. Both stop at once, naming the file: the model files,
+// the run options, a store file read through the record store, and the files
+// that a pass writes.
 TEST(DamagedFiles, PipeOrFolderInPlaceOfAFileStopsAtOnce) {
   testsupport::WorkingFolder folder("pipes");
-  for (const char* ext : {".NOD", ".EGR", ".ELE", ".DSP", ".MAT", ".RLC", ".LOD", ".MAS"}) {
+  for (const char* ext :
+       {".NOD", ".EGR", ".ELE", ".DSP", ".MAT", ".RLC", ".LOD", ".MAS", ".ILC", ".OUT", ".IDA", ".LDS"}) {
     for (const bool pipe : {true, false}) {
       SCOPED_TRACE(std::string(ext) + (pipe ? " pipe" : " folder"));
       const std::string stem = WritePlate(folder);
@@ -139,6 +142,16 @@ TEST(DamagedFiles, PipeOrFolderInPlaceOfAFileStopsAtOnce) {
       EXPECT_TRUE(fs::is_regular_file(stem + ".LOG"));
     }
   }
+  // X.BAT, which names the problem when the command line does not.
+  const std::string batch = folder / "X.BAT";
+  ASSERT_EQ(::mkfifo(batch.c_str(), 0644), 0);
+  testsupport::HostRunOptions o;
+  o.workdir = folder.path.string();
+  o.timeoutSeconds = 10.0;
+  const testsupport::HostRun run = testsupport::RunHostProgram({"0"}, o);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("X.BAT is not a regular file"), std::string::npos) << run.output;
 }
 
 }  // namespace
