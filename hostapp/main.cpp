@@ -273,6 +273,19 @@ std::string ProblemStem(int argc, char** argv) {
   return stem;
 }
 
+// The start of a pass in whole seconds. TAVA_TEST_CLOCK=<seconds> (the
+// module's clock fixed for tests) starts it at that second, so that the
+// passes of separate runs store the same elapsed time.
+int64_t StartSeconds() {
+  const char* fixed = std::getenv("TAVA_TEST_CLOCK");
+  if (fixed != nullptr && *fixed != '\0') {
+    char* end = nullptr;
+    const long long v = std::strtoll(fixed, &end, 10);
+    if (*end == '\0' && v >= 0) return static_cast<int64_t>(v);
+  }
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
 void FillContext(bool interactive, const std::string& stem) {
   const size_t cells = static_cast<size_t>(kRows) * kColumns;
   g_text_colours.assign(cells, 1);
@@ -286,7 +299,7 @@ void FillContext(bool interactive, const std::string& stem) {
   HostContext& c = g_context;
   c.Window = interactive ? &g_terminal_window : nullptr;
   c.HostThreadHandle = &g_main_thread;
-  c.StartTime = static_cast<int64_t>(std::time(nullptr));
+  c.StartTime = StartSeconds();
   c.CellTextColours = g_text_colours.data();
   c.CellBackColours = g_back_colours.data();
   c.CellX = g_cell_x.data();
@@ -438,7 +451,7 @@ int main(int argc, char** argv) {
     std::fill(g_scroll_back.begin(), g_scroll_back.end(), '\0');
     std::fill(g_scroll_lengths.begin(), g_scroll_lengths.end(), 0);
     g_context.ScrollBackCount = 0;
-    g_context.StartTime = static_cast<int64_t>(std::time(nullptr));
+    g_context.StartTime = StartSeconds();
     g_shown_in_boxes.clear();
     g_printed = false;
     const int64_t passStart = static_cast<int64_t>(std::time(nullptr));

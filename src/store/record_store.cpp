@@ -105,22 +105,23 @@ void ReportRefusedFile(int32_t store, const char* why) {
 std::string CheckStoreGeometry(int64_t S, int64_t capacity, int64_t F) {
   char why[160];
   if (S % 4 != 0 || S < kBlockSizeMin || S > kBlockSizeLimit) {
-    std::snprintf(why, sizeof why, "block size %lld is not a multiple of 4 in %d .. %d", static_cast<long long>(S),
-                  kBlockSizeMin, kBlockSizeLimit);
+    std::snprintf(why, sizeof why, "block size %lld in its header; a multiple of 4 from %d to %d was expected",
+                  static_cast<long long>(S), kBlockSizeMin, kBlockSizeLimit);
     return why;
   }
   if (F < 1 || F > std::min<int64_t>(kFieldLimit, S / 4)) {
-    std::snprintf(why, sizeof why, "field count %lld outside 1 .. %lld", static_cast<long long>(F),
+    std::snprintf(why, sizeof why, "field count %lld in its header; 1 to %lld was expected", static_cast<long long>(F),
                   static_cast<long long>(std::min<int64_t>(kFieldLimit, S / 4)));
     return why;
   }
   if (capacity < 0) {
-    std::snprintf(why, sizeof why, "capacity %lld is negative", static_cast<long long>(capacity));
+    std::snprintf(why, sizeof why, "capacity %lld in its header; 0 or more was expected", static_cast<long long>(capacity));
     return why;
   }
   int64_t firstData = CeilDiv(8 * F, S) + 2 + CeilDiv(capacity, S / 4);
   if ((firstData - 1) * S >= kByteOffsetLimit) {
-    std::snprintf(why, sizeof why, "capacity %lld puts the data blocks past 2 GiB", static_cast<long long>(capacity));
+    std::snprintf(why, sizeof why, "capacity %lld in its header puts the data blocks past 2 GiB",
+                  static_cast<long long>(capacity));
     return why;
   }
   return {};

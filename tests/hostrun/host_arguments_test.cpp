@@ -131,19 +131,9 @@ TEST(HostArguments, InteractiveRunShowsEachMessageOnce) {
   EXPECT_EQ(Count(batch.output, "The model has no nodes."), 1u) << batch.output;
 }
 
-// The elapsed seconds of .MAS (25,17) read as 0, so that passes of different
-// lengths compare.
-std::vector<uint8_t> WithoutElapsedTime(const std::string& path) {
-  std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
-  if (path.size() < 4 || path.substr(path.size() - 4) != ".MAS") return bytes;
-  const testkit::StoreFileReader mas(path);
-  const int64_t at = mas.DataBlockByte(mas.IndexEntry(25)) + 4 * 17;
-  for (int64_t i = at; i < at + 4 && i < static_cast<int64_t>(bytes.size()); ++i) bytes[static_cast<size_t>(i)] = 0;
-  return bytes;
-}
-
 // Two passes of an analysis queue (load cases, then frequency) in one host
-// process write the same bytes as two host processes one after the other.
+// process write the same bytes as two host processes one after the other,
+// .MAS included (the clock is fixed, so the elapsed times agree).
 TEST(HostArguments, PassesInOneProcessEqualSeparateProcesses) {
   testsupport::WorkingFolder folder("passes");
   testkit::ModelBuilder b;
@@ -170,7 +160,8 @@ TEST(HostArguments, PassesInOneProcessEqualSeparateProcesses) {
   ASSERT_EQ(FilesIn(folder / "one"), FilesIn(folder / "two"));
   for (const std::string& name : FilesIn(folder / "one")) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(WithoutElapsedTime(folder / ("one/" + name)) == WithoutElapsedTime(folder / ("two/" + name)));
+    EXPECT_TRUE(testsupport::ReadFileBytes(folder / ("one/" + name)) ==
+                testsupport::ReadFileBytes(folder / ("two/" + name)));
   }
 }
 
