@@ -95,7 +95,8 @@ class ModelFileReader {
   // entries must count the header's records.
   void LoadIndex() {
     index_.assign(static_cast<size_t>(highestKey_), 0);
-    if (highestKey_ > 0) ReadBytes(index_.data(), IndexByte(), 4LL * highestKey_);
+    if (highestKey_ <= 0) return;  // an empty file: its header was not checked
+    ReadBytes(index_.data(), IndexByte(), 4LL * highestKey_);
     const int64_t blocks = size_ / blockSize_ - indexBlocks_ - 3;  // data blocks wholly in the file
     std::vector<int32_t> owner(static_cast<size_t>(std::max<int64_t>(blocks, 0)) + 1, 0);
     int32_t records = 0;
@@ -128,9 +129,9 @@ class ModelFileReader {
     return true;
   }
   // The same bytes in place, valid until the next read of this file; null
-  // when the index has no record for k.
-  // A record holds its key in word 0 (0 = an absent record): a block that
-  // holds another key belongs to another record, and the file is damaged.
+  // when the index has no record for k. A record holds its key in word 0
+  // (0 = an absent record): a block that holds another key belongs to
+  // another record, and the file is damaged.
   const int32_t* RecordWords(int32_t k, int64_t length, int64_t at = 0) {
     if (!HasIndexEntry(k)) return nullptr;
     const int32_t d = index_[static_cast<size_t>(k - 1)];
@@ -227,7 +228,6 @@ void ShrinkColumns(Array2<T>& a, int64_t rows, int64_t columns) {
   if (rows * columns > 0) std::memcpy(b.data(), a.data(), static_cast<size_t>(rows * columns) * sizeof(T));
   a = std::move(b);
 }
-
 
 // A set number of an element must name an entry of its table (0 = none).
 void CheckElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what, const char* ext) {

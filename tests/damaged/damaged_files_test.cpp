@@ -115,6 +115,30 @@ TEST(DamagedFiles, EachDamageStopsNamingTheFileAndTheValue) {
   }
 }
 
+// An empty model file (no bytes, or a header that counts no records) is a
+// missing one: the pass goes on without elements, loads or restraints; a model
+// without nodes stops with 2513.
+TEST(DamagedFiles, EmptyFilesReadAsMissing) {
+  testsupport::WorkingFolder folder("empty");
+  for (const char* ext : {".ELE", ".LOD", ".DSP"}) {
+    for (const bool headerOnly : {false, true}) {
+      SCOPED_TRACE(std::string(ext) + (headerOnly ? " header only" : " no bytes"));
+      const std::string stem = WritePlate(folder);
+      const std::string path = stem + ext;
+      damage::CutTo(path, 0);
+      if (headerOnly) damage::Append(path, std::vector<uint8_t>(128, 0));
+      const testsupport::HostRun run = damage::RunPass(stem);
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.status, 0) << run.output;
+    }
+  }
+  const std::string stem = WritePlate(folder);
+  damage::CutTo(stem + ".NOD", 0);
+  const testsupport::HostRun run = damage::RunPass(stem);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("The model has no nodes."), std::string::npos) << run.output;
+}
+
 // A named pipe in place of a file would hold open() for ever; a folder would
 // read as an empty file. Both stop at once, naming the file: the model files,
 // the run options, a store file read through the record store, and the files
