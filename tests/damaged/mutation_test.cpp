@@ -43,7 +43,7 @@ const char* const kModelMessages[] = {
 constexpr int kCasesPerSource = 100;
 constexpr uint32_t kSeed = 20261219;
 
-enum class Kind { FlipByte, SetWord, SetIndexEntryPastEnd, Cut, Extend, ReservedWord };
+enum class Kind { FlipByte, SetWord, SetIndexEntryPastEnd, Cut, Extend, ReservedWord, Empty };
 
 struct Mutation {
   Kind kind;
@@ -54,7 +54,7 @@ struct Mutation {
   std::vector<uint8_t> bytes;
   std::string Describe() const {
     static const char* names[] = {"flip byte", "set word", "index entry past the end", "cut", "extend",
-                                  "reserved header word"};
+                                  "reserved header word", "empty"};
     return std::string(names[static_cast<int>(kind)]) + " of " + ext + " at " + std::to_string(offset) +
            " value " + std::to_string(value) + " length " + std::to_string(length);
   }
@@ -124,8 +124,9 @@ Mutation Draw(std::mt19937& random, const Source& s) {
       break;
     case 5:
     case 6:
-      m.kind = Kind::Cut;
-      m.length = 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(size - 1));
+      // One cut in eight leaves no bytes: an empty file is a missing one.
+      m.kind = random() % 8 == 0 ? Kind::Empty : Kind::Cut;
+      m.length = m.kind == Kind::Empty ? 0 : 1 + static_cast<int64_t>(random() % static_cast<uint64_t>(size - 1));
       break;
     case 7:
     case 8:
@@ -155,6 +156,7 @@ void Apply(const Mutation& m, const std::string& path) {
       damage::PutWord(path, m.offset, m.value);
       break;
     case Kind::Cut:
+    case Kind::Empty:
       damage::CutTo(path, m.length);
       break;
     case Kind::Extend:
