@@ -115,6 +115,25 @@ TEST(DamagedFiles, EachDamageStopsNamingTheFileAndTheValue) {
   }
 }
 
+// A damaged store file that the pass reads only through the record store is
+// read as empty for the pass, and the line printed says what disagrees.
+TEST(DamagedFiles, DamagedStoreFileIsReadAsEmptyAndSaysWhy) {
+  testsupport::WorkingFolder folder("store");
+  fs::create_directories(folder / "p");
+  testkit::ModelBuilder b;
+  testkit::AddPlateExample(b);
+  b.Store(".BML", 32, 10).SetInt(3, 2, 1);
+  b.Store(".BML", 32, 10).SetIndexEntry(3, 40);
+  const std::string stem = folder / "p/PLATE";
+  ASSERT_TRUE(b.Write(stem));
+  const testsupport::HostRun run = damage::RunPass(stem);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Store file PLATE.BML: key 3 points to data block 40, which lies past the end of the "
+                            "file; it is read as empty in this pass"),
+            std::string::npos)
+      << run.output;
+}
+
 // An empty model file (no bytes, or a header that counts no records) is a
 // missing one: the pass goes on without elements, loads or restraints; a model
 // without nodes stops with 2513.
