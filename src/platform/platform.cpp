@@ -23,7 +23,7 @@ namespace {
 
 // Every open is non-blocking, so that a named pipe or a device in place of a
 // problem file cannot hold the pass in open(); anything but a regular file is
-// closed again and reported as not opened (IsSpecialFile tells why).
+// closed again and reported as not opened (IsNonRegularFile tells why).
 FileHandle OpenRegular(const char* path, int flags, mode_t mode = 0) {
   int fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
   if (fd < 0) return kNoFile;
@@ -39,12 +39,12 @@ FileHandle OpenRegular(const char* path, int flags, mode_t mode = 0) {
 FileHandle PosixOpenExisting(const char* path) { return OpenRegular(path, O_RDWR); }
 FileHandle PosixOpenForReading(const char* path) { return OpenRegular(path, O_RDONLY); }
 FileHandle PosixCreateReplacing(const char* path) {
-  // A special file of that name is refused before O_TRUNC could touch it.
-  if (IsSpecialFile(path)) return kNoFile;
+  // A file of that name that is not a regular file is refused before O_TRUNC could touch it.
+  if (IsNonRegularFile(path)) return kNoFile;
   return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
 }
 FileHandle PosixOpenOrCreate(const char* path) {
-  if (IsSpecialFile(path)) return kNoFile;
+  if (IsNonRegularFile(path)) return kNoFile;
   return OpenRegular(path, O_RDWR | O_CREAT, 0644);
 }
 int64_t PosixReadAt(FileHandle file, void* buffer, int64_t length, int64_t offset) {
@@ -146,7 +146,7 @@ bool TruncateFile(FileHandle file, int64_t length) { return g_files->Truncate(fi
 void CloseFile(FileHandle file) { g_files->Close(file); }
 bool DeleteFile(const char* path) { return g_files->Delete(path); }
 bool FileExists(const char* path) { return g_files->Exists(path); }
-bool IsSpecialFile(const char* path) {
+bool IsNonRegularFile(const char* path) {
   struct stat st;
   return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
 }

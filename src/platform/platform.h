@@ -42,7 +42,7 @@ bool DeleteFile(const char* path);
 bool FileExists(const char* path);
 // Whether path names something other than a regular file (a named pipe, a
 // device, a folder): the opens above refuse such a file without blocking.
-bool IsSpecialFile(const char* path);
+bool IsNonRegularFile(const char* path);
 
 // The file services as a table, so that a test can put a failing layer in
 // their place. SetFileServices(nullptr) restores the POSIX layer.

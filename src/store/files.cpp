@@ -90,7 +90,7 @@ void CloseSequential(SequentialUnit& u, int32_t& flag) {
 void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
   if (u.handle != platform::kNoFile) CloseSequential(u, flag);
   const char* path = gUnits.ProblemPath;
-  RefuseSpecialFile(path);
+  RefuseNonRegularFile(path);
   const bool keep = keepExisting && platform::FileExists(path);
   u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
   if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();
@@ -187,7 +187,7 @@ void LocateProblem() {
     path = arguments[2];
     if (BlankArgument(path)) StopLocating(kMasterFileMissingMessage);
   } else {
-    RefuseSpecialFile(kBatchFile);
+    RefuseNonRegularFile(kBatchFile);
     if (!platform::FileExists(kBatchFile)) StopLocating(kBatchFileMissingMessage);
     if (!ReadBatchFileLine(path)) StopWithFileName(kBatchFile);
     if (BlankArgument(path)) StopLocating(kBatchFileMissingMessage);
@@ -215,7 +215,7 @@ void LocateProblem() {
     }
   }
   SetExtension(".MAS");
-  RefuseSpecialFile(gUnits.ProblemPath);
+  RefuseNonRegularFile(gUnits.ProblemPath);
   if (!platform::FileExists(gUnits.ProblemPath)) StopLocating(kMasterFileMissingMessage);
 }
 

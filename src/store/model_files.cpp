@@ -59,7 +59,7 @@ class ModelFileReader {
     recordCount_ = highestKey_ = 0;
     file_ = platform::OpenFileForReading(path_.c_str());
     if (file_ == platform::kNoFile) {
-      RefuseSpecialFile(path_.c_str());
+      RefuseNonRegularFile(path_.c_str());
       return false;
     }
     size_ = platform::FileSize(file_);

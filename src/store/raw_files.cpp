@@ -51,7 +51,7 @@ void OpenIntoSlot(const char* path, bool create, int32_t& slot, int32_t& error) 
   platform::FileHandle h = create ? platform::CreateFileReplacing(path) : platform::OpenExistingFile(path);
   if (h == platform::kNoFile) {
     slot = 0;
-    RefuseSpecialFile(path);
+    RefuseNonRegularFile(path);
     return;
   }
   int32_t s = reuse != 0 ? reuse : GetFreeRawSlot();
@@ -105,8 +105,8 @@ void CloseRawFile(int32_t slot) {
   g_slots[slot].path.clear();
 }
 
-void RefuseSpecialFile(const char* path) {
-  if (!platform::IsSpecialFile(path)) return;
+void RefuseNonRegularFile(const char* path) {
+  if (!platform::IsNonRegularFile(path)) return;
   StopWithText(std::string(path) +
                " is not a regular file (a named pipe, a device or a folder); a pass reads and writes only regular files");
 }

@@ -57,7 +57,7 @@ void CloseRawFile(int32_t slot);
 void DeleteFileIfExists(const char* path);
 // Stops the run when path names a named pipe, a device or a folder: such a
 // file is never opened (it could block the pass) nor read as missing.
-void RefuseSpecialFile(const char* path);
+void RefuseNonRegularFile(const char* path);
 // The path a slot was opened with ("" for a free slot).
 const char* RawSlotPath(int32_t slot);
 // Stops the run because a file could not be created, opened or written:
