@@ -68,6 +68,8 @@ struct StopCase {
   std::function<void(testkit::ModelBuilder&, const std::string& stem)> Build;
   const char* Message;
   std::string Filter = "0";
+  int Status = 1;   // the exit status
+  bool Log = true;  // a run log is written
 };
 
 TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
@@ -139,7 +141,8 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
        },
        "no whole record for cut-boundary node 5"},
       {"element filter that is no integer", [](testkit::ModelBuilder&, const std::string&) {},
-       "\"1x\" does not read as an integer element filter", "1x"},
+       // tava-host refuses it itself, before the module runs.
+       "'1x' is not an element filter", "1x", 2, false},
       {"equation file of the frequency pass with a number beyond its total",
        [](testkit::ModelBuilder& b, const std::string& stem) {
          b.SetOption("AnalysisTypeOption", 3);
@@ -159,9 +162,9 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
     ASSERT_TRUE(b.Write(stem));
     c.Build(b, stem);  // files written beside the model after it
     const Outcome out = RunHost(c.Filter, stem);
-    EXPECT_EQ(out.Status, 1) << out.Output;
+    EXPECT_EQ(out.Status, c.Status) << out.Output;
     EXPECT_NE(out.Output.find(c.Message), std::string::npos) << out.Output;
-    EXPECT_TRUE(fs::exists(stem + ".LOG"));
+    EXPECT_EQ(fs::exists(stem + ".LOG"), c.Log);
     fs::remove_all(dir);
   }
 }

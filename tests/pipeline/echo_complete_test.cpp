@@ -61,7 +61,7 @@ testkit::ModelBuilder EchoModel(int32_t kind) {
   // Beam span loads of element 4 in load case 1: a concentrated load in
   // element direction 2 at mid-span, a distributed load in global Z.
   testkit::StoreFileWriter& bml = b.Store(".BML", 70, 10);
-  bml.SetInts(4, 1, {1, 2});
+  bml.SetInts(4, 1, {4, 2});  // span loads (the key word); code 2
   bml.SetFloats(4, 3, {0.5f, -400.0f});
   bml.SetInt(4, 17, 1);
   bml.SetInt(4, 18, 13);
@@ -106,7 +106,7 @@ void MakeNonlinear(testkit::ModelBuilder& b) {
   b.SetMasInt(5, 65, 2);
   b.SetMasInt(5, 66, 2);
   testkit::StoreFileWriter& ini = b.Store(".INI", 20, 10);
-  ini.SetInt(3, 1, 1);
+  ini.SetInt(3, 1, 3);  // present: the key word
   ini.SetInt(3, 10, 1);
   ini.SetFloats(3, 11, {0.0f, 0.0f, -1.5f});
 }

@@ -53,7 +53,7 @@ testkit::ModelBuilder LoadModel() {
   bml.SetFloats(1, 19, {0.0f, -10.0f, 1.0f, -20.0f});
   bml.SetInt(1, 15 + 13, 3);  // distributed 3: values all 0
   bml.SetInt(1, 33, 2);
-  bml.SetInt(2, 1, 1);  // concentrated loads flagged, all of value 0
+  bml.SetInt(2, 1, 2);  // span loads (the key word), concentrated loads flagged, all of value 0
   bml.SetInt(2, 2, 1);
   bml.SetInt(2, 17, 1);
 
