@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "host/host.h"
+#include "loads/loads.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/model.h"
@@ -131,6 +133,8 @@ void InitRunState() {
   InitFaceNodeTables();
   gTotals = LoadTotals{};
   gEcho = EchoState{};
+  gLoad = LoadDescriptionBlock{};
+  std::fill(std::begin(PressureSurfaceCounts), std::end(PressureSurfaceCounts), 0);
   ResetModelFileIterators();
 }
 
