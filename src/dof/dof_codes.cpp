@@ -100,7 +100,8 @@ struct ElementDofWord {
 };
 
 void SetFlagsFromWord(ElementDofWord& w) {
-  for (int32_t k = 1; k <= 6; ++k) w.Flags[k] = GetDecimalDigit(w.Word, k);
+  int32_t rest = w.Word;  // element words are never negative
+  for (int32_t k = 1; k <= 6; ++k, rest /= 10) w.Flags[k] = rest % 10;
 }
 
 int32_t GroupWord(int32_t n) { return gElement.CurrentGroupWords[n - 1]; }  // group words 2 .. 7
@@ -227,11 +228,22 @@ bool NodeConstrainsElement(int32_t node) {
          m.MarkedNodeFlags(node) == 1;
 }
 
-void MergeWord(int32_t& word, const ElementDofWord& w) {
+constexpr int32_t kDigitPlaces[7] = {0, 1, 10, 100, 1000, 10000, 100000};
+
+// Digit k of the node's word := the element's flag k, for every nonzero flag
+// of DOFs 1 .. dofs; a word equal to the element's stays.
+void MergeWord(int32_t& word, const ElementDofWord& w, int32_t dofs) {
   if (word == w.Word) return;
-  const int32_t n = std::min(gModel.DofPerNode, 6);
-  for (int32_t k = 1; k <= n; ++k)
-    if (w.Flags[k] != 0) word = SetDecimalDigit(word, k, w.Flags[k]);
+  if (word < 0) {
+    for (int32_t k = 1; k <= dofs; ++k)
+      if (w.Flags[k] != 0) word = SetDecimalDigit(word, k, w.Flags[k]);
+    return;
+  }
+  int64_t merged = word;
+  int32_t rest = word;
+  for (int32_t k = 1; k <= dofs; ++k, rest /= 10)
+    if (w.Flags[k] != 0) merged += static_cast<int64_t>(w.Flags[k] - rest % 10) * kDigitPlaces[k];
+  word = static_cast<int32_t>(merged);
 }
 
 void AppendRbarPair(int32_t a, int32_t b, int32_t& pairCount, int32_t& pairNodeCount) {
@@ -246,6 +258,8 @@ void AppendRbarPair(int32_t a, int32_t b, int32_t& pairCount, int32_t& pairNodeC
 void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPairNodeCount) {
   const bool sideFiles = gPass.SolverFileMode != 0;
   Array1<int32_t>& codes = gWork.NodeDofCodes;
+  const int32_t highestNode = gModel.HighestNode;
+  const int32_t dofs = std::clamp(gModel.DofPerNode, 0, 6);
   int32_t nodes[23] = {};
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
@@ -257,7 +271,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
     if (row.Rule == WordRule::PassedOver) continue;
     const int32_t count = CutNodeList(row, nodes);
     for (int32_t i = 1; i <= count; ++i)
-      if (nodes[i] != 0 && !NodeInModel(nodes[i])) StopOnElementNode(e, nodes[i]);
+      if (static_cast<uint32_t>(nodes[i]) > static_cast<uint32_t>(highestNode)) StopOnElementNode(e, nodes[i]);
     ElementDofWord w;
     if (!FormElementWord(row, nodes, count, w)) continue;
 
@@ -269,7 +283,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
         gWork.NodeWeights(node) += 1;
         constrained = constrained || NodeConstrainsElement(node);
       }
-      MergeWord(codes(node), w);
+      MergeWord(codes(node), w, dofs);
       if (row.Rule == WordRule::Kind49 && i == count)
         for (int32_t k = 4; k <= 6; ++k) codes(node) = SetDecimalDigit(codes(node), k, 1);
     }

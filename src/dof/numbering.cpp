@@ -226,10 +226,11 @@ void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t&
   }
   Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   Array1<int32_t>& prescribed = gNumbering.PrescribedEquations;
-  for (int32_t k = 1; k <= n; ++k) {
+  int32_t rest = w;  // the digits of a word of 1 or more, units first
+  for (int32_t k = 1; k <= n; ++k, rest /= 10) {
     int32_t& slot = numbers(k, entry);
     const int32_t modes = slot;
-    switch (GetDecimalDigit(w, k)) {
+    switch (w > 0 ? rest % 10 : GetDecimalDigit(w, k)) {
       case kDofActive:
       case kDofSpringActive:
         slot = equationTotal + 1;
