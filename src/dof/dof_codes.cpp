@@ -132,11 +132,12 @@ int32_t NonlinearGapWord(const int32_t* nodes, int32_t count, int32_t g) {
                "; nodes are 1 to " + std::to_string(gModel.HighestNode));
 }
 
-// The nodes the element's word goes to (0 entries are absent nodes).
-int32_t CutNodeList(const KindDofRow& row, int32_t* nodes) {
+// The nodes the element's word goes to (0 entries are absent nodes): the
+// element's own list, or a copy of it in spare when the cut adds a node.
+int32_t CutNodeList(const KindDofRow& row, int32_t* spare, const int32_t*& nodes) {
   const CurrentElementBlock& c = gElement;
   int32_t n = c.CurrentNodeCount;
-  for (int32_t i = 1; i <= n; ++i) nodes[i] = c.CurrentNodes[i];
+  nodes = c.CurrentNodes;
   switch (row.Cut) {
     case NodeCut::All: break;
     case NodeCut::FirstTwo: n = std::min(n, 2); break;
@@ -146,7 +147,9 @@ int32_t CutNodeList(const KindDofRow& row, int32_t* nodes) {
       break;
     case NodeCut::QuadFromTriangle:
       if (n == 3) {
-        nodes[4] = nodes[3];
+        for (int32_t i = 1; i <= 3; ++i) spare[i] = c.CurrentNodes[i];
+        spare[4] = spare[3];
+        nodes = spare;
         n = 4;
       }
       break;
@@ -260,7 +263,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
   Array1<int32_t>& codes = gWork.NodeDofCodes;
   const int32_t highestNode = gModel.HighestNode;
   const int32_t dofs = std::clamp(gModel.DofPerNode, 0, 6);
-  int32_t nodes[23] = {};
+  int32_t spare[23] = {};
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
     const int32_t kind = gElement.CurrentKind;
@@ -269,7 +272,8 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
     if (filter != 0) continue;
     const KindDofRow& row = kKindDof.Rows[kind];
     if (row.Rule == WordRule::PassedOver) continue;
-    const int32_t count = CutNodeList(row, nodes);
+    const int32_t* nodes = nullptr;
+    const int32_t count = CutNodeList(row, spare, nodes);
     for (int32_t i = 1; i <= count; ++i)
       if (static_cast<uint32_t>(nodes[i]) > static_cast<uint32_t>(highestNode)) StopOnElementNode(e, nodes[i]);
     ElementDofWord w;

@@ -26,8 +26,9 @@ void CopyGroupWords(int32_t group) {
   c.CurrentGroupWords[7] = gModel.GroupRecords(9, group);
 }
 
-// Only the entries that the previous copy filled are cleared: the block is
-// cleared whole at the start of a pass, and nothing else writes the constants.
+// Only the entries that the previous copy filled are cleared (constants and
+// nodes): the block is cleared whole at the start of a pass, and nothing else
+// writes them.
 void CopyRealConstants(int32_t set) {
   CurrentElementBlock& c = gElement;
   const int32_t held = std::clamp(c.CurrentRealConstantsHeld, 0, kMaxCurrentRealConstants);
@@ -46,8 +47,9 @@ void CopyNodes(int32_t e, int32_t n) {
   const int32_t first = gModel.ElementNodeStart(e) - 1;
   const int32_t* nodes = gModel.ElementNodes.data();
   for (int32_t k = 1; k <= n; ++k) c.CurrentNodes[k] = nodes[first + k - 1];
-  for (int32_t k = std::max(n, 0) + 1; k <= kMaxCurrentNodes; ++k)
-    if (c.CurrentNodes[k] != 0) c.CurrentNodes[k] = 0;
+  const int32_t held = std::clamp(c.CurrentNodesHeld, 0, kMaxCurrentNodes);
+  for (int32_t k = n + 1; k <= held; ++k) c.CurrentNodes[k] = 0;
+  c.CurrentNodesHeld = n;
 }
 
 bool NodeIsPresent(int32_t node) {
