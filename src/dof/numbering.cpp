@@ -323,9 +323,11 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
     gWork.PairPending.Free();
     gWork.RbarNodePairs.Free();
   }
-  if (coupledSets) ShareCoupledEquations();
   if (flags.NumberSelectedDofsLast == 1)
     WriteMasInt(kFlaggedDofCount, NumberSelectedDofsLast(entryCount, ordered, equationTotal));
+  // After the DOFs numbered last, so that the members of a set whose keeper
+  // is numbered last share its equation rather than none.
+  if (coupledSets) ShareCoupledEquations();
   codes.Free();
 }
 

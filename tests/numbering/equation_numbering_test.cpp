@@ -195,6 +195,17 @@ TEST(EquationNumbering, SmallModelsNumberAsWorkedOutByHand) {
          b.AddCoupledSet(3, 2, 1, {3, 4});
        },
        {{2, {4, 5, 6}}, {3, {4, 7, 8}}, {4, {4, 9, 10}}}, 13, 0, 0, {}, {SharedDof({3, 4}, 1), {}}},
+      {"the members of a set whose keeper is numbered last share its equation",
+       [](testkit::ModelBuilder& b) {
+         TrussChain(b, 3);
+         b.AddCoupledSet(1, 1, 1, {3, 2});
+         b.AddRestraint(3, 0);
+         b.SetField(".DSP", 3, 18, 1);
+         b.SetOption("AnalysisTypeOption", 2);
+         b.SetMasInt(5, 9, 4);
+         b.SetMasInt(30, 48, 1);
+       },
+       {{1, {1, 2, 3}}, {2, {8, 4, 5}}, {3, {8, 6, 7}}}, 8, 0, 0, {}, {SharedDof({2}, 1), {{3, 1}}}, {}, 1},
       {"a coupled set on DOF 0, a set in a local system and a term on DOF 7 change nothing",
        [](testkit::ModelBuilder& b) {
          TrussChain(b, 3);
