@@ -279,6 +279,7 @@ class FrequencyNumbering : public ::testing::Test {
     gModel.HighestNode = highestNode;
     gStart.RestrainedIdBase = 6 * highestNode;
     gNumbering.EquationNumbers.Allocate(6, highestNode);
+    gStart.RestrainedIdBase = 6 * highestNode;  // six degrees of freedom per node fit
     return stem;
   }
   // The equations of the hand-made numbering: 1 .. 17, then reactions above
