@@ -114,6 +114,18 @@ void BM_EchoTablesLaidOutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EchoTablesLaidOutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each table alone, laid out and dropped.
+template <void (*Table)()>
+void BM_TableLaidOutOnly(benchmark::State& state) {
+  LoadForEcho();
+  tava::SetReportLineSinkForTests(DropLine);
+  for (auto _ : state) Table();
+  tava::SetReportLineSinkForTests(nullptr);
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_TableLaidOutOnly<tava::PrintNodalInputData>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableLaidOutOnly<tava::PrintElementTable>)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -78,15 +78,20 @@ void PrintRestraintCodes() {
                    " / 4X 'Node' 5( 2X 'CS UXYZ RXYZ' ) / )",
                    {1, 2, 3, 4, 5});
   static const ReportLineFormat line("( 1X I7 5( 1X A3 2X 3A1 2X 3A1 ) )");
+  // The fields up to the last system and code shown, read at once per node.
+  constexpr int32_t kFieldsRead = ExtraDofDigitsField(kExtraRestraintSetsShown);
+  std::array<int32_t, kFieldsRead + 1> fields{};  // fields 1 .. kFieldsRead
   for (int32_t n = 1; n <= gModel.HighestRestrainedNode; ++n) {
-    if (!NodeIsPresent(n) || ReadStoreInt(kStoreDSP, n, kPresent) == 0) continue;
+    if (!NodeIsPresent(n)) continue;
+    ReadStoreInts(kStoreDSP, n, kPresent, kFieldsRead, &fields[1]);
+    if (fields[kPresent] == 0) continue;
     const int32_t extra = std::min(ReadExtraRestraintSetCount(n), kExtraRestraintSetsShown);
     std::array<RestraintColumns, kExtraRestraintSetsShown + 1> sets{};
     int32_t last = 0;  // the last set with a code
     for (int32_t s = 1; s <= extra + 1; ++s) {
-      const int32_t code = ReadStoreInt(kStoreDSP, n, s == 1 ? kDofDigits : ExtraDofDigitsField(s - 1));
+      const int32_t code = fields[static_cast<size_t>(s == 1 ? kDofDigits : ExtraDofDigitsField(s - 1))];
       if (code == 0) continue;
-      const int32_t system = ReadStoreInt(kStoreDSP, n, s == 1 ? kSystem : ExtraSystemField(s - 1));
+      const int32_t system = fields[static_cast<size_t>(s == 1 ? kSystem : ExtraSystemField(s - 1))];
       RestraintColumns& columns = sets[static_cast<size_t>(s - 1)];
       FormatText(columns.System, "( I3 )", {system});
       for (int32_t k = 1; k <= kDofPerNode; ++k)

@@ -5,6 +5,7 @@
 #include "report/report_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -552,10 +553,17 @@ void PutExponent(LineBuffer& out, int32_t w, int32_t d, int32_t k, double x) {
 bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& exponent) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kNegativePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
+                                               1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
+                                               1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21};
   if (d < 1 || d > 9 || !(magnitude >= 1e-20 && magnitude < 1e20)) return false;
-  int32_t e = static_cast<int32_t>(std::floor(std::log10(magnitude)));
-  const auto power = [](int32_t n) { return n >= 0 ? kPowers[n] : 1.0 / kPowers[-n]; };
-  if (magnitude < power(e)) --e;  // 1/10^n is inexact, but only decides a nearby e
+  // The decimal exponent from the binary one, then checked against the power
+  // of ten above it (1e-n is inexact, but only decides between neighbours;
+  // a wrong guess shows in the range check of the scaled value below).
+  const int32_t binary = static_cast<int32_t>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int32_t e = static_cast<int32_t>(std::floor(binary * 0.30102999566398120));
+  const auto power = [](int32_t n) { return n >= 0 ? kPowers[n] : kNegativePowers[-n]; };
+  if (magnitude >= power(e + 1)) ++e;
   const int32_t shift = d - 1 - e;
   if (shift > 22 || shift < -22) return false;
   double y = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
