@@ -92,8 +92,8 @@ void PrintConcentratedNodalLoads() {
                        " / 4X 'NODE' 1X ' CS' 1X 'FX' 9X 'FY' 9X 'FZ' 9X 'MX' 9X 'MY' 9X 'MZ' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
+    NodalLoadEntry entry;  // filled by every call that finds an entry
     for (int32_t n = 1; n <= gModel.NodalLoadCount; ++n) {
-      NodalLoadEntry entry{};
       if (ReadNodalLoad(gModel.HighestNode, n, word, entry) == 0) continue;
       if (partial && ReadStoreInt(kStoreNOD, n, NodeStore::kNodePartCode) == 0) continue;
       if (entry.DigitCode % 1000000 == 0) continue;
