@@ -110,6 +110,15 @@ TEST(OptimizationEcho, ObjectiveKinds) {
   EXPECT_GOLDEN("optimization_objectives.golden", problem.Report());
 }
 
+// With the listing off, design variables that exist print nothing and pass.
+TEST(OptimizationEcho, DesignVariablesWithTheListingOff) {
+  echotest::EchoProblem problem(OptimizationModel(7850.0f));
+  gPass.PrintLoadVectors = 0;
+  PrintDesignVariables();
+  EXPECT_EQ(gEcho.OptimizationInputRefused, 0);
+  EXPECT_EQ(problem.Report(), "");
+}
+
 // The notes of refused input; TerminateRun is not reached from the writers.
 TEST(OptimizationEcho, RefusedInputNotesInTheirPlaces) {
   echotest::EchoProblem problem(OptimizationModel(0.0f));
