@@ -110,6 +110,7 @@ void DirectionalLoad(double value, Vec3 at, double (&D)[6]) {
 }
 
 void ReportUnformedLoadFrame(const char* where) {
+  if (gUnits.ReportOpen == 0) return;  // a load built before the report exists
   WriteReportText(gUnits.ReportUnit, std::string("***ERROR  No load on ") + where +
                                          ": its local axes cannot be formed from its node points");
 }

@@ -297,7 +297,8 @@ void ComputeSplitSixNodeFaceLoad(int32_t& sign) {
     const double twiceArea = Length(n);
     if (twiceArea == 0.0) {
       // Reported, and the other sub-triangles still carry their share.
-      WriteReportLines(gUnits.ReportUnit, "( / / / '***STOP Jacobi is zero for element #(' I7 ')' )",
+      if (gUnits.ReportOpen != 0)
+        WriteReportLines(gUnits.ReportUnit, "( / / / '***STOP Jacobi is zero for element #(' I7 ')' )",
                        {gLoad.LoadElement});
       continue;
     }

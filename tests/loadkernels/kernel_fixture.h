@@ -87,9 +87,13 @@ inline std::vector<std::string>& CaughtLines() {
 struct CatchReport {
   CatchReport() {
     CaughtLines().clear();
+    tava::gUnits.ReportOpen = 1;
     tava::SetReportLineSinkForTests([](int32_t, std::string_view line) { CaughtLines().emplace_back(line); });
   }
-  ~CatchReport() { tava::SetReportLineSinkForTests(nullptr); }
+  ~CatchReport() {
+    tava::SetReportLineSinkForTests(nullptr);
+    tava::gUnits.ReportOpen = 0;
+  }
 };
 
 // One system of index 1: kind and its twelve frame values (direction matrix

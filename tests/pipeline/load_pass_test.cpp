@@ -77,8 +77,7 @@ class LoadPassTest : public ::testing::Test {
   // (digit f of code = face f), the six face values and the system label.
   static void Pressure(ModelBuilder& b, int32_t e, int32_t code, const std::array<float, 6>& values,
                        int32_t system = 0) {
-    b.AddPressure(e, 1, code, {values[0], values[1], values[2], values[3], values[4], values[5],
-                               static_cast<float>(system)});
+    b.AddPressure(e, 1, code, values, system);
   }
   PassLoads Run(ModelBuilder& b) {
     EXPECT_TRUE(b.Write(stem_));
