@@ -5,6 +5,7 @@
 // normal pressure acts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel_fixture.h"
@@ -236,6 +237,30 @@ TEST(SixNodeFace, DegenerateSubTriangleIsReportedAndTheOthersStillLoad) {
     EXPECT_NEAR(Force(1)[2], 0.0, 1e-9);
     EXPECT_NEAR(Force(2)[2], 0.25 / 3, 1e-8);
     EXPECT_TRUE(kernelfixture::AllFinite());
+  }
+}
+
+TEST(SixNodeFace, AbsentMidSideNodeLoadsTheCornerTriangleOnTheSameSide) {
+  for (const bool split : {false, true}) {
+    for (const int32_t sign : {+1, -1}) {
+      SetElement(kSHELL6, UnitTriangle(), {false, false, false, false, true, false});
+      Describe(5, 4, 6.0, 0, {1, 2, 3, 4, 5, 6});
+      int32_t s = sign;
+      if (split)
+        tava::ComputeSplitSixNodeFaceLoad(s);
+      else
+        tava::ComputeSixNodeFaceLoad(s);
+      // Along sign x n (n = +z of the corners 1, 2, 3): a third of 6 x 1/2 each.
+      const Point total = Sum(6);
+      EXPECT_NEAR(total[2], sign * 3.0, 1e-12) << split << " " << sign;
+      for (int32_t m = 1; m <= 3; ++m) EXPECT_NEAR(Force(m)[2], sign * 1.0, 1e-12);
+      for (int32_t m = 4; m <= 6; ++m) EXPECT_EQ(Force(m)[2], 0.0);
+      // The columns still belong to the nodes they are assembled on.
+      std::vector<int32_t> corners = {tava::gLoad.FaceNodeList[1], tava::gLoad.FaceNodeList[2],
+                                      tava::gLoad.FaceNodeList[3]};
+      std::sort(corners.begin(), corners.end());
+      EXPECT_EQ(corners, (std::vector<int32_t>{1, 2, 3}));
+    }
   }
 }
 
