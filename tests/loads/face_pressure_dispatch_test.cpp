@@ -151,6 +151,35 @@ TEST_F(DispatchTest, BeamFaceSetsTheEndForceFlagAndBadDirectionsLoadNothing) {
   EXPECT_TRUE(LoadedNodes().empty());
 }
 
+TEST_F(DispatchTest, TenNodeTetrahedronOfAPPassTakesTheRuleOfItsFaceOrder) {
+  SetElement(tava::kTETRA10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  tava::gLoad.LoadElement = 2;
+  tava::gNumbering.ElementFaces.Allocate(4, 2);
+  tava::gNumbering.EntryPCodes.Allocate(30);
+  tava::gNumbering.ElementFaces(4, 2) = 25;  // face 1 (opposite vertex 4) is entry 25
+  const struct {
+    int32_t code, faceOrder, points;
+  } cases[] = {{23, 3, 6}, {25, 5, 16}, {27, -1, 0}, {20, -1, 0}, {0, -1, 0}};
+  for (const auto& c : cases) {
+    tava::gNumbering.EntryPCodes(25) = c.code;
+    tava::gLoad.LoadFace = 1;
+    tava::gLoad.LoadDirection = 4;
+    tava::gLoad.LoadMagnitude = 1.0;
+    int32_t pOrder = 2, points = 0, faceOrder = -1;
+    double w[70] = {}, a[70] = {};
+    tava::AddFacePressureLoads(pOrder, points, w, a, faceOrder);
+    EXPECT_EQ(faceOrder, c.faceOrder) << c.code;
+    EXPECT_EQ(points, c.points) << c.code;
+    EXPECT_EQ(tava::gLoad.FaceNodeList[7], 4);
+  }
+  // A face entry of 0 reads no p-code.
+  tava::gNumbering.ElementFaces(4, 2) = 0;
+  int32_t pOrder = 1, points = 0, faceOrder = -1;
+  double w[70] = {}, a[70] = {};
+  tava::AddFacePressureLoads(pOrder, points, w, a, faceOrder);
+  EXPECT_EQ(faceOrder, -1);
+}
+
 // A loaded face's forces: the dispatcher on a clean ElementLoad.
 void PressFace(int32_t face) {
   tava::gLoad.LoadFace = face;
@@ -212,6 +241,20 @@ TEST_F(ClosureTest, WarpedHexahedronAndTetrahedronAreInBalance) {
     SetElement(tava::kTETRA4, {1, 2, 3, 4});
     CheckClosure(tetra, 4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PressureSurfaceCounts, EveryPassStartsThemAtZero) {
+  for (int32_t k = 1; k <= 5; ++k) tava::PressureSurfaceCounts[k] = 10 + k;
+  tava::gLoad.EndForceFlag = 1;
+  tava::gLoad.FaceNodeList[3] = 9;
+  tava::InitRunState();
+  for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(tava::PressureSurfaceCounts[k], 0) << k;
+  EXPECT_EQ(tava::gLoad.EndForceFlag, 0);
+  EXPECT_EQ(tava::gLoad.FaceNodeList[3], 0);
 }
 
 }  // namespace
