@@ -224,7 +224,7 @@ void ComputeBeamUniformLoad() {
   double L = 0.0;
   double none[1] = {};
   if (TransformWithBeamTriad(6, L, X, Y, Z, none) != 0) {
-    kernel::ReportUnformedLoadFrame(("element " + std::to_string(e)).c_str());
+    ReportEdge("face");
     return;
   }
   const double q = gLoad.LoadMagnitude;
@@ -265,7 +265,7 @@ void ComputeAxisymmetricShellLineLoad() {
   double L = 0.0;
   double none[1] = {};
   if (TransformWithBeamTriad(6, L, X, Y, Z, none) != 0) {
-    kernel::ReportUnformedLoadFrame(("element " + std::to_string(e)).c_str());
+    ReportEdge("face");
     return;
   }
   if (gLoad.LoadDirection == kNormalLoad) {

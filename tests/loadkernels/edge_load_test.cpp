@@ -288,7 +288,7 @@ TEST(BeamUniformLoad, NodeThreeOnTheAxisGivesNoLoadAndAnErrorLine) {
   EXPECT_TRUE(kernelfixture::AllFinite());
   EXPECT_EQ(Sum(2)[2], 0.0);
   ASSERT_EQ(kernelfixture::CaughtLines().size(), 1u);
-  EXPECT_NE(kernelfixture::CaughtLines()[0].find("***ERROR  No load on element 17"), std::string::npos);
+  EXPECT_NE(kernelfixture::CaughtLines()[0].find("***ERROR  No load on face 2 of element 17:"), std::string::npos);
 }
 
 TEST(BeamUniformLoad, NormalLoadOnPipesAndLongBeamsStops) {
