@@ -296,8 +296,7 @@ TEST(BeamUniformLoad, NormalLoadOnPipesAndLongBeamsStops) {
     SetElement(kind, {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 2, 0}});
     Describe(1, 4, 1.0);
     tava::gLoad.LoadElement = 8;
-    testsupport::PrintingHost host("beam load");
-    host.Install();
+    kernelfixture::StoppingHost host;
     EXPECT_EXIT(tava::ComputeBeamUniformLoad(), testing::ExitedWithCode(1), "message 2518");
   }
 }

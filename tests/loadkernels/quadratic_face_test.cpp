@@ -356,8 +356,7 @@ TEST(NineNodeShellFace, CoincidentCornersStopTheRun) {
   points[4] = points[0];
   SetElement(kSHELL9, points);
   Describe(5, 4, 1.0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  testsupport::PrintingHost host("shell face");
-  host.Install();
+  kernelfixture::StoppingHost host;
   EXPECT_EXIT(tava::ComputeNineNodeShellFaceLoad(), testing::ExitedWithCode(1), "message 2524");
 }
 
