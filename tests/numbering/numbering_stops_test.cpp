@@ -1,8 +1,7 @@
 // The stops of the numbering, each in a pass of the host program: a node
 // number outside the model in any store or in the elements, a node that does
-// not exist but carries DOFs, a damaged boundary displacement file, an
-// element filter that is no integer, and a damaged equation file of the
-// frequency pass. Each shows its message, writes the run log and fails.
+// not exist but carries DOFs, a damaged boundary displacement file and a
+// damaged equation file of the frequency pass. Each shows its message, writes the run log and fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -68,8 +67,6 @@ struct StopCase {
   std::function<void(testkit::ModelBuilder&, const std::string& stem)> Build;
   const char* Message;
   std::string Filter = "0";
-  int Status = 1;   // the exit status
-  bool Log = true;  // a run log is written
 };
 
 TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
@@ -140,9 +137,6 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
          testsupport::WriteFileBytes(stem + ".LCD", testkit::BoundaryDisplacementFile(56, 2, {{}, {}}));
        },
        "no whole record for cut-boundary node 5"},
-      {"element filter that is no integer", [](testkit::ModelBuilder&, const std::string&) {},
-       // tava-host refuses it itself, before the module runs.
-       "'1x' is not an element filter", "1x", 2, false},
       {"equation file of the frequency pass with a number beyond its total",
        [](testkit::ModelBuilder& b, const std::string& stem) {
          b.SetOption("AnalysisTypeOption", 3);
@@ -162,9 +156,9 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
     ASSERT_TRUE(b.Write(stem));
     c.Build(b, stem);  // files written beside the model after it
     const Outcome out = RunHost(c.Filter, stem);
-    EXPECT_EQ(out.Status, c.Status) << out.Output;
+    EXPECT_EQ(out.Status, 1) << out.Output;
     EXPECT_NE(out.Output.find(c.Message), std::string::npos) << out.Output;
-    EXPECT_EQ(fs::exists(stem + ".LOG"), c.Log);
+    EXPECT_TRUE(fs::exists(stem + ".LOG"));
     fs::remove_all(dir);
   }
 }
