@@ -138,8 +138,8 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
          testsupport::WriteFileBytes(stem + ".LCD", testkit::BoundaryDisplacementFile(56, 2, {{}, {}}));
        },
        "no whole record for cut-boundary node 5"},
-      {"element filter that is no integer", [](testkit::ModelBuilder&, const std::string&) {},
-       "\"1x\" does not read as an integer element filter", "1x"},
+      // An element filter that is no integer ("1x") no longer reaches the
+      // module: the host program refuses it with its usage (status 2).
       {"equation file of the frequency pass with a number beyond its total",
        [](testkit::ModelBuilder& b, const std::string& stem) {
          b.SetOption("AnalysisTypeOption", 3);
