@@ -146,15 +146,14 @@ TEST(HostArguments, PassesInOneProcessEqualSeparateProcesses) {
   fs::create_directories(folder / "two");
   ASSERT_TRUE(b.Write(folder / "one/PLATE"));
   ASSERT_TRUE(b.Write(folder / "two/PLATE"));
-  // Each run in its own folder, so that the problem name of the report
-  // heading (the path as given) is the same.
-  const HostRunOptions inOne = In((folder.path / "one").string(), {"TAVA_TEST_CLOCK=1700000000"});
-  const HostRunOptions inTwo = In((folder.path / "two").string(), {"TAVA_TEST_CLOCK=1700000000"});
-  const HostRun both = RunHostProgram({"0", "PLATE", "--passes", "2"}, inOne);
+  // Each run in its problem's folder, so that the problem name the report
+  // heading shows is the same.
+  const std::vector<std::string> fixedClock = {"TAVA_TEST_CLOCK=1700000000"};
+  const HostRun both = RunHostProgram({"0", "PLATE", "--passes", "2"}, In((folder / "one"), fixedClock));
   ASSERT_EQ(both.status, 0) << both.output;
   EXPECT_EQ(Count(both.output, "tava-host: PLATE pass "), 2u) << both.output;
   for (int pass = 1; pass <= 2; ++pass) {
-    const HostRun run = RunHostProgram({"0", "PLATE"}, inTwo);
+    const HostRun run = RunHostProgram({"0", "PLATE"}, In((folder / "two"), fixedClock));
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const testkit::StoreFileReader mas(folder / "one/PLATE.MAS");

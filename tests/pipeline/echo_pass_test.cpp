@@ -2,7 +2,8 @@
 // every section of the echo's first part (groups, real constants, materials,
 // nodes with their numbered codes, restraints, the element table, inertia
 // loads, nodal temperatures and reactions) run in its folder by a relative
-// problem path against a golden report, the date line by its pattern; the
+// problem path, the echo that opens its report against a golden file, the
+// date line by its pattern; the
 // pass leaves every store but .MAS as it was; two passes in one process give
 // the report of two processes.
 #include <gtest/gtest.h>
@@ -45,7 +46,6 @@ testkit::ModelBuilder EchoPlate() {
   b.AddNodalLoad(3, 1, 100, {0.0f, 0.0f, -1000.0f});
   b.SetWordFloat(".NOD", 6, 8, 75.0f);
   testkit::StoreFileWriter& ilc = b.Store(".ILC", 40, 50);
-  ilc.SetInt(1, 1, 1);
   ilc.SetInt(1, 3, 1);
   ilc.SetFloats(1, 15, {0.0f, 0.0f, -9.81f});
   return b;
@@ -88,8 +88,13 @@ TEST(EchoPass, PlateReportMatchesItsGoldenFile) {
   ASSERT_TRUE(report.Exists);
   EXPECT_TRUE(report.BareLineFeeds.empty());
   EXPECT_TRUE(report.EndsWithCrLf);
+  // The golden file holds the echo, which opens the report; the load
+  // vectors that the pass prints after it are not the echo's.
   const std::vector<std::string> golden = GoldenLines("echo_pass.golden");
-  const std::vector<std::string> lines = WithDatesChecked(report.Lines);
+  ASSERT_GT(golden.size(), 100u);
+  std::vector<std::string> lines = WithDatesChecked(report.Lines);
+  ASSERT_GE(lines.size(), golden.size());
+  lines.resize(golden.size());
   EXPECT_EQ(lines, golden);
   if (lines != golden) fs::copy_file(stem + ".OUT", std::string(TAVA_BIN_DIR) + "/echo_pass.golden.actual",
                                      fs::copy_options::overwrite_existing);

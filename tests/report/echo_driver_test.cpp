@@ -26,7 +26,6 @@ testkit::ModelBuilder DriverModel(int32_t printOption) {
   b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
   b.AddRealConstants(1, {0.01f, 0.4f}, 1);
   testkit::StoreFileWriter& ilc = b.Store(".ILC", 40, 50);
-  ilc.SetInt(1, 1, 1);
   ilc.SetInt(1, 3, 1);
   ilc.SetFloats(1, 15, {0, 0, -9.81f});
   testkit::StoreFileWriter& itc = b.Store(".ITC", 810, 20);

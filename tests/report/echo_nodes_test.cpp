@@ -51,8 +51,7 @@ testkit::ModelBuilder NodeModel() {
 
   testkit::StoreFileWriter& ilc = b.Store(".ILC", 40, 50);
   const auto inertia = [&ilc](int32_t lc, int32_t digits, const std::vector<float>& vectors) {
-    ilc.SetInt(lc, 1, lc);  // present: the key word
-    ilc.SetInt(lc, 3, digits);
+    ilc.SetInt(lc, 3, digits);  // the record, its key word nonzero
     ilc.SetFloats(lc, 15, vectors);
   };
   inertia(1, 100001, {0, 0, -9.81f, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 2, 3});
