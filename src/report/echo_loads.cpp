@@ -60,6 +60,8 @@ ValueText LoadText(double value, bool shown) {
   return text;
 }
 
+// The six texts lie back to back, as the value list takes them.
+static_assert(sizeof(std::array<ValueText, kDofPerNode>) == kValueText * kDofPerNode);
 ReportValue Texts(const std::array<ValueText, kDofPerNode>& texts) {
   return ReportValue::Texts(texts[0].data(), kValueText, kDofPerNode);
 }
@@ -296,6 +298,7 @@ void PrintPrescribedDisplacements(int32_t& curve, int32_t& headerDone, std::span
   }
   constexpr int32_t kText = 11;
   std::array<std::array<char, kText>, kDofPerNode> texts;
+  static_assert(sizeof(texts) == kText * kDofPerNode);  // back to back, as the value list takes them
   bool any = false;
   const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   for (int32_t k = 1; k <= kDofPerNode; ++k) {
