@@ -146,20 +146,14 @@ struct VerticalEdges {
   float Unit[4][3] = {};
 };
 
-// Trilinear functions of the SOLIDL element at (r, s, t).
-void EvaluateEightNodeFunctions(float r, float s, float t, float N[9]) {
-  for (int32_t k = 1; k <= 8; ++k) {
-    const int8_t* c = kLayeredBrickNodes[k];
-    N[k] = 0.125f * (1.0f + r * c[0]) * (1.0f + s * c[1]) * (1.0f + t * c[2]);
-  }
-}
-
-// Jacobian determinant of the trilinear map at (r, s, t).
-float EvaluateEightNodeBrick(float r, float s, float t) {
+// Trilinear functions N(1 .. 8) of the SOLIDL element at (r, s, t) and the
+// Jacobian determinant there.
+float EvaluateEightNodeBrick(float r, float s, float t, float N[9]) {
   float J[3][3] = {};
   for (int32_t k = 1; k <= 8; ++k) {
     const int8_t* c = kLayeredBrickNodes[k];
     const float fr = 1.0f + r * c[0], fs = 1.0f + s * c[1], ft = 1.0f + t * c[2];
+    N[k] = 0.125f * fr * fs * ft;
     const float d[3] = {0.125f * c[0] * fs * ft, 0.125f * fr * c[1] * ft, 0.125f * fr * fs * c[2]};
     for (int32_t a = 0; a < 3; ++a)
       for (int32_t b = 0; b < 3; ++b) J[a][b] += d[a] * NodeCoordinate(b + 1, k);
@@ -237,8 +231,7 @@ void IntegrateBrickLayerMass(const BrickLayer* layers, int32_t i, bool ratios, f
       const float tp[2] = {c + kLayerOffset * h, c - kLayerOffset * h};
       for (int32_t p = 0; p < 2; ++p) {
         float N[9];
-        EvaluateEightNodeFunctions(ra, sb, tp[p], N);
-        const float dV = h * std::fabs(EvaluateEightNodeBrick(ra, sb, tp[p]));
+        const float dV = h * std::fabs(EvaluateEightNodeBrick(ra, sb, tp[p], N));
         volume += dV;
         AddPointMass(M, 8, N, dV * rho);
       }
