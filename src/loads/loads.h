@@ -18,6 +18,55 @@ void BuildOptimizationLoadVectors(int32_t& equationTotal, int32_t& loadVectorCou
 // Loaded faces or edges by element family, written to .LDT record 2.
 inline int32_t PressureSurfaceCounts[6] = {};  // 1 .. 5
 
+// ------------------------------------------------ line-element geometry
+// (beam_geometry.cpp) I, J and K of the current line element: nodes 1 and 2
+// and the reference point; a zero length stops the run (2521 PIPE, 2522).
+void FindBeamReferencePoint(int32_t& element, double (&points)[9]);
+void GetBeamAxisPoints(int32_t& element, double (&X)[3], double (&Y)[3], double (&Z)[3]);
+// The triad e1 = I->J, e3 = e1 x (K - I), e2 = e3 x e1 of the three points
+// X, Y, Z (coordinates of I, J, K) and L = |J - I|; mode 1: six terms local
+// to global, 2: six global to local, 3: twelve global to local, 4: twelve
+// local to global, 5: eighteen local to global, other modes: L only. Returns
+// 1, with vector untouched, when the triad cannot be formed (L = 0 or K on
+// the line I-J), else 0.
+int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const double* Y, const double* Z,
+                               double* vector);
+// F: twelve fixed-end forces in element axes; codes: the EndReleaseCode of
+// node I and of node J.
+void ApplyEndReleases(double* F, const int32_t (&codes)[2], double& L);
+
+// ------------------------------------------------------ layered shells
+// (layered_thickness.cpp) The total thickness of the current layered shell.
+float ComputeLayeredThickness();
+
+// ----------------------------------------- quadratic shell surfaces
+// (shell_surface.cpp) Nodes 1 .. 9 of a quadrilateral in natural (r, s),
+// index 0 unused: points X[a][1..3], function values N[a], derivatives
+// dN[a][1] = dN/dr and dN[a][2] = dN/ds; the surface frame T[1..9] holds e1,
+// e2, e3 (e3 the normal).
+using ShellNodePoints = double[10][4];
+using ShellNodeFunctions = double[10];
+using ShellNodeDerivatives = double[10][3];
+using ShellSurfaceFrame = double[10];
+// Natural coordinates of the nine nodes.
+inline constexpr double kShellNodeR[10] = {0.0, 1.0, -1.0, -1.0, 1.0, 0.0, -1.0, 0.0, 1.0, 0.0};
+inline constexpr double kShellNodeS[10] = {0.0, 1.0, 1.0, -1.0, -1.0, 1.0, 0.0, -1.0, 0.0, 0.0};
+// rp = 1 + r, sp = 1 + s, rm = 1 - r, sm = 1 - s.
+void EvaluateNineNodeFunctions(double rp, double sp, double rm, double sm, ShellNodeFunctions& N);
+void EvaluateEightNodeFunctions(double rp, double sp, double rm, double sm, ShellNodeFunctions& N);
+void EvaluateQuadraticQuadShapes(double r, double s, double rp, double sp, double rm, double sm,
+                                 ShellNodeDerivatives& dN);
+void InterpolateCentreNode(ShellNodePoints& X);
+// The frame at (r, s) from the nine-node derivatives over nodes 1 .. n;
+// a zero tangent or normal stops the run (2524).
+void EvaluateQuadraticShellPoint(int32_t n, double r, double s, const ShellNodePoints& X, ShellSurfaceFrame& T);
+void EvaluateBilinearShellShapes(double r, double s, ShellNodeDerivatives& dN, ShellNodeFunctions& N);
+// The same with the bilinear functions; never stops (a zero tangent keeps e1
+// of T, a zero normal leaves e3 zero).
+void EvaluateBilinearShellPoint(int32_t n, double r, double s, const ShellNodePoints& X, ShellSurfaceFrame& T,
+                                ShellNodeDerivatives& dN, ShellNodeFunctions& N);
+[[noreturn]] void StopOnZeroShellNormal();
+
 // ------------------------------------------------- inertia loads and mass
 // The mass kernels: each zeroes and fills the caller's packed element mass
 // matrix M (upper triangle by rows, one scalar field) for its node count from
