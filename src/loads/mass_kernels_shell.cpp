@@ -103,7 +103,84 @@ float EvaluateTetrahedron(const float L[5], float N[11]) {
          J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
 }
 
+// ------------------------------------------------- quadrilateral shells
+constexpr double kShellGaussPoint = 0.5773502691896;
+constexpr double kShellGauss[2] = {-kShellGaussPoint, kShellGaussPoint};
+
+// Coordinates of local nodes 1 .. n in the layout of the surface routines.
+void CopyShellNodes(int32_t n, ShellNodePoints& X) {
+  for (int32_t a = 0; a <= 9; ++a)
+    for (int32_t i = 0; i <= 3; ++i) X[a][i] = 0.0;
+  for (int32_t a = 1; a <= n; ++a)
+    for (int32_t i = 1; i <= 3; ++i) X[a][i] = gElement.CurrentCoordinates[i][a];
+}
+
+// The area element of the mid-surface at a point: the Jacobian of the nodes
+// projected into the tangent plane of the frame T.
+double ProjectedJacobian(int32_t n, const ShellNodePoints& X, const ShellNodeDerivatives& dN,
+                         const ShellSurfaceFrame& T) {
+  double J11 = 0.0, J12 = 0.0, J21 = 0.0, J22 = 0.0;
+  for (int32_t k = 1; k <= n; ++k) {
+    const double xi = T[1] * X[k][1] + T[2] * X[k][2] + T[3] * X[k][3];
+    const double eta = T[4] * X[k][1] + T[5] * X[k][2] + T[6] * X[k][3];
+    J11 += dN[k][1] * xi, J12 += dN[k][1] * eta;
+    J21 += dN[k][2] * xi, J22 += dN[k][2] * eta;
+  }
+  return J11 * J22 - J21 * J12;
+}
+
 }  // namespace
+
+void ComputeNineNodeShellMass(const int32_t* words, float q, int32_t& n, double* M) {
+  gTotals.ElementMass = 0.0;
+  ZeroPacked(M, 9);
+  ShellNodePoints X;
+  CopyShellNodes(9, X);
+  // Eight nodes by the group's option, or when the centre node is absent:
+  // the centre is then interpolated from the boundary.
+  n = 9;
+  if (mass::GroupWord(words, 2) != 0 || gElement.CurrentNodeCount < 9 || gElement.CurrentNodes[9] == 0) {
+    InterpolateCentreNode(X);
+    n = 8;
+  }
+  ShellSurfaceFrame T = {};
+  // A node where the surface has no tangent plane stops the run.
+  for (int32_t a = 1; a <= 9; ++a) EvaluateQuadraticShellPoint(9, kShellNodeR[a], kShellNodeS[a], X, T);
+  for (double r : kShellGauss)
+    for (double s : kShellGauss) {
+      ShellNodeDerivatives dN;
+      EvaluateQuadraticQuadShapes(r, s, 1 + r, 1 + s, 1 - r, 1 - s, dN);
+      EvaluateQuadraticShellPoint(9, r, s, X, T);
+      const double dm = q * std::fabs(ProjectedJacobian(9, X, dN, T));
+      gTotals.ElementMass += dm;
+      ShellNodeFunctions N;
+      if (n == 9)
+        EvaluateNineNodeFunctions(1 + r, 1 + s, 1 - r, 1 - s, N);
+      else
+        EvaluateEightNodeFunctions(1 + r, 1 + s, 1 - r, 1 - s, N);
+      AddPointMass(M, n, N, dm);
+    }
+}
+
+void ComputeFourNodeShellMass(float q, int32_t n, double* M) {
+  n = 4;  // the bilinear functions cover four nodes, whatever the list holds
+  gTotals.ElementMass = 0.0;
+  ZeroPacked(M, n);
+  ShellNodePoints X;
+  CopyShellNodes(n, X);
+  for (double r : kShellGauss)
+    for (double s : kShellGauss) {
+      // A fresh frame at every point: where a tangent vanishes the frame
+      // stays zero and the point has no area.
+      ShellSurfaceFrame T = {};
+      ShellNodeDerivatives dN;
+      ShellNodeFunctions N;
+      EvaluateBilinearShellPoint(n, r, s, X, T, dN, N);
+      const double dm = q * ProjectedJacobian(n, X, dN, T);
+      gTotals.ElementMass += dm;
+      AddPointMass(M, n, N, dm);
+    }
+}
 
 void ComputeSixNodeShellMass(int32_t triangleRuleCode, float q, double* M) {
   gTotals.ElementMass = 0.0;

@@ -79,6 +79,24 @@ std::vector<P3> Moved(std::vector<P3> X, Motion motion) {
   return X;
 }
 
+// A flat quadrilateral tilted out of the x-y plane, with its side midpoints
+// and the bilinear centre: the nodes of the nine-node shell.
+std::vector<P3> TiltedQuad9() {
+  const P3 c[4] = {{2.0, 1.5, 0.0}, {-0.5, 1.0, 0.0}, {-1.0, -1.2, 0.0}, {1.8, -0.8, 0.0}};
+  std::vector<P3> X(c, c + 4);
+  for (int k = 0; k < 4; ++k) X.push_back(Mid(c[k], c[(k + 1) % 4]));
+  X.push_back(0.25 * (c[0] + c[1] + c[2] + c[3]));
+  for (P3& x : X) x = {x[0], 0.6 * x[1], 0.8 * x[1] + 0.3};  // tilt about the x axis
+  return X;
+}
+Measure Quad9Area(const std::vector<P3>& X) {
+  // The bilinear map through the four corners (node order (1,1), (-1,1), (-1,-1), (1,-1)).
+  return IntegrateSurface([&](double r, double s, double) {
+    return 0.25 * (1 + r) * (1 + s) * X[0] + 0.25 * (1 - r) * (1 + s) * X[1] + 0.25 * (1 - r) * (1 - s) * X[2] +
+           0.25 * (1 + r) * (1 - s) * X[3];
+  });
+}
+
 struct KernelCase {
   std::string Name;
   std::function<void(const std::vector<P3>&)> Set;  // fills the current element from the nodes
@@ -199,6 +217,30 @@ std::vector<KernelCase> Cases() {
                        return 6;
                      },
                      {u, v, w, Mid(u, v), Mid(v, w), Mid(w, u)}, TriangleMeasure(u, v, w), 2.0});
+  }
+  {
+    const std::vector<P3> X9 = TiltedQuad9();
+    const Measure area = Quad9Area(X9);
+    cases.push_back({"SHELL4", setKind(64), [](double* M) {
+                       tava::ComputeFourNodeShellMass(3.0f, 4, M);
+                       return 4;
+                     },
+                     std::vector<P3>(X9.begin(), X9.begin() + 4), area, 3.0});
+    cases.push_back({"SHELL9, 9 nodes", setKind(93), [](double* M) {
+                       int32_t n = 0;
+                       tava::ComputeNineNodeShellMass(gElement.CurrentGroupWords, 3.0f, n, M);
+                       return n;
+                     },
+                     X9, area, 3.0});
+    std::vector<P3> X8 = X9;
+    X8[8] = {50.0, -20.0, 9.0};  // ignored with eight nodes
+    cases.push_back({"SHELL9, 8 nodes", setKind(93, {1}), [](double* M) {
+                       int32_t n = 0;
+                       tava::ComputeNineNodeShellMass(gElement.CurrentGroupWords, 3.0f, n, M);
+                       EXPECT_EQ(n, 8);
+                       return n;
+                     },
+                     X8, area, 3.0});
   }
   for (KernelCase& k : cases) {
     const bool axisymmetric = k.Name.find("axisymmetric") != std::string::npos || k.Name == "SHELLAX";
@@ -422,6 +464,13 @@ TEST(MassKernels, MatrixEntriesOfUnitShapes) {
   EXPECT_NEAR(gTotals.ElementMass, 1.0, 1e-6);
   for (int p = 0; p < 3; ++p) EXPECT_NEAR(M[p], 0.25, 1e-6);
 
+  SetElement(64, {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}});
+  tava::ComputeFourNodeShellMass(1.0f, 4, M);
+  EXPECT_NEAR(gTotals.ElementMass, 1.0, 1e-12);
+  EXPECT_NEAR(Packed(M, 4, 1, 1), 1.0 / 9, 1e-12);
+  EXPECT_NEAR(Packed(M, 4, 1, 2), 1.0 / 18, 1e-12);
+  EXPECT_NEAR(Packed(M, 4, 1, 3), 1.0 / 36, 1e-12);
+
   SetElement(63, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   tava::ComputeThreeNodeShellMass(6.0f, M);
   EXPECT_NEAR(gTotals.ElementMass, 3.0, 1e-6);
@@ -448,6 +497,14 @@ TEST(MassKernels, DegenerateShapesWeighNothing) {
   tava::ComputeSixNodeShellMass(1, 2.0f, M);
   EXPECT_EQ(gTotals.ElementMass, 0.0);
   EXPECT_EQ(SymmetricSum(M, 6), 0.0);
+  // A four-node shell with two coincident corners at one end: the points
+  // next to them have no tangent, and the mass is finite.
+  SetElement(64, {{1, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}});
+  tava::ComputeFourNodeShellMass(2.0f, 4, M);
+  EXPECT_TRUE(std::isfinite(gTotals.ElementMass));
+  EXPECT_TRUE(std::isfinite(SymmetricSum(M, 4)));
+  EXPECT_GT(gTotals.ElementMass, 0.0);
+  EXPECT_LT(gTotals.ElementMass, 2.0 * 0.5 + 1e-9);
   // A TRIANG of seven or eight entries, or a brick of fewer than eight: no
   // functions to cover them.
   SetElement(2, {a, b, c, Mid(a, b), Mid(b, c), Mid(c, a), a});
@@ -471,6 +528,36 @@ TEST(MassKernels, NineNodeTriangleCountsItsCentre) {
   const double expected = 4.0 * 0.5 * TriangleMeasure(a, b, c).Volume;
   EXPECT_NEAR(gTotals.ElementMass, expected, 2e-5 * expected);
   EXPECT_NEAR(SymmetricSum(M, 9), expected, 2e-5 * expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Areal densities of layered shells: the layers' thicknesses times their own
+// densities, sandwich input as two face sheets and a core.
+TEST(MassKernels, LayeredShellArealDensity) {
+  SetMaterials({7800.0f, 2700.0f, 5.0f, 100.0f});  // set 3 not loaded
+  const struct {
+    const char* Name;
+    int32_t Kind;
+    std::array<int32_t, 7> Words;
+    std::vector<std::pair<int, float>> Constants;
+    float Expected;
+  } cases[] = {
+      {"SHELL9L, two layers", 91, {0, 0, 2}, {{3, 0.01f}, {4, 1}, {6, 0.02f}, {7, 2}}, 132.0f},
+      {"SHELL4L sandwich", 54, {0, 0, 0, 0, 0, 0, 1}, {{3, 0.001f}, {4, 1}, {5, 0.02f}, {6, 4}}, 17.6f},
+      {"SHELL9L ignores word 9", 91, {0, 0, 1, 0, 0, 0, 1}, {{3, 0.01f}, {4, 1}, {5, 0.02f}, {6, 4}}, 78.0f},
+      {"SHELL3L, unloaded, absent and out-of-range materials", 53, {0, 3},
+       {{3, 0.01f}, {4, 3}, {6, 0.01f}, {7, 0}, {9, 0.01f}, {10, 99}}, 0.0f},
+      {"SHELL4L, layers beyond the constants", 54, {0, 60}, {{147, 0.5f}, {148, 2}}, 1350.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetElement(c.Kind, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, c.Words);
+    for (const auto& [i, v] : c.Constants) gElement.CurrentRealConstants[i] = v;
+    EXPECT_NEAR(tava::ComputeLayeredArealDensity(), c.Expected, 1e-4f * (1 + c.Expected));
+  }
 }
 
 }  // namespace
