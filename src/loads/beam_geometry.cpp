@@ -13,11 +13,6 @@
 namespace tava {
 namespace {
 
-constexpr int32_t kBEAM2D = 3;
-constexpr int32_t kPIPE = 9;
-constexpr int32_t kSHELLAX = 11;
-constexpr int32_t kSHELLAXL = 61;
-
 constexpr double kTinyLength = static_cast<double>(1e-20f);
 constexpr double kDegreesToRadians = 3.14159265358979 / 180.0;
 // Below this sine of the angle between I-J and I-K the plane of the triad is

@@ -8,7 +8,6 @@
 namespace tava {
 namespace {
 
-constexpr int32_t kSHELL9L = 91;
 // Layer k holds its thickness in real constant 3k; the element carries 150.
 constexpr int32_t kLastLayer = 150 / 3;
 

@@ -1,5 +1,10 @@
 // Loads and mass: load vectors per load case, per time curve and for
-// optimization passes, harmonic loads and nodal temperatures.
+// optimization passes, the assembly of element loads, coordinate systems,
+// quadrature rules, the face-pressure dispatcher and its kernels, harmonic
+// loads and nodal temperatures. The load description that the builders hand
+// to the kernels is gLoad of the run state (run/run_state.h). Routines are
+// listed in the order a pass meets them; every argument is by reference, and
+// an array argument points at its entry 1.
 #ifndef TAVA_LOADS_LOADS_H
 #define TAVA_LOADS_LOADS_H
 
@@ -7,6 +12,25 @@
 
 namespace tava {
 
+struct NodalLoadEntry;
+
+// ------------------------------------------------------- element kinds
+// The element kinds that the load routines tell apart (ElementKind codes).
+enum LoadElementKind : int32_t {
+  kTRUSS2D = 1, kTRIANG = 2, kBEAM2D = 3, kBEAM3D = 4, kBEAM2DL = 5, kBEAM3DL = 6, kTRUSS3D = 8,
+  kPIPE = 9, kSHELLAX = 11, kMASS = 21, kELBOW = 29, kPLANE2D = 42, kSHELL3T = 43, kSHELL4T = 44,
+  kSOLID = 45, kSOLIDL = 46, kSOLIDPZ = 47, kSHELL3L = 53, kSHELL4L = 54, kSHELLAXL = 61,
+  kSHELL4C = 62, kSHELL3 = 63, kSHELL4 = 64, kTETRA4R = 72, kSHELL6T = 90, kSHELL9L = 91,
+  kTETRA10 = 92, kSHELL9 = 93, kSHELL6 = 94, kTETRA4 = 98, kSHELL6L = 99,
+};
+
+// LoadDirectionCode: 1, 2, 3 along the axes of the load's system; 4 normal.
+inline constexpr int32_t kNormalLoad = 4;
+// CoordinateSystemKind (used through its absolute value).
+enum CoordinateSystemKind : int32_t { kCartesianSystem = 1, kSphericalSystem = 2, kCylindricalSystem = 3 };
+inline constexpr int32_t kMaxLoadCases = 50;
+
+// ------------------------------------------------------ load-case vectors
 void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equationTotal,
                           int32_t& restrainedEquationCount, int32_t& loadVectorCount);
 void BuildHarmonicLoadVectors(int32_t& equationTotal);
@@ -15,8 +39,117 @@ int32_t BuildTimeCurveLoadVectors(int32_t& equationTotal, int32_t& loadVectorCou
 void BuildTimeCurveTemperatures(int32_t& thermalCurveCount, int32_t& ntpRecordCount);
 void BuildOptimizationLoadVectors(int32_t& equationTotal, int32_t& loadVectorCount, int32_t* loadCaseFlagsCopy);
 
-// Loaded faces or edges by element family, written to .LDT record 2.
+// Loaded faces or edges by element family, written to .LDT record 2: 1 plane
+// elements, 2 solids and tetrahedra, 3 beams, 4 shells, 5 axisymmetric
+// shells. Cleared at the start of every pass.
 inline int32_t PressureSurfaceCounts[6] = {};  // 1 .. 5
+
+// ------------------------------------------------------ element load assembly
+// Adds columns 1 .. n of gLoad.ElementLoad (entry p of FaceNodeList owns
+// column p) into LoadVector; with a reference system the columns are left
+// turned into its axes.
+void AssembleElementLoad(int32_t& n);
+// Adds M a into LoadVector: M the packed upper triangle of the element's
+// n x n mass matrix (by rows), a the nodal body accelerations.
+void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix);
+// Lumped masses: component i of element node k at position (k - 1) x components + i.
+void AssembleLumpedInertiaLoad(int32_t& components, int32_t& n, const double* masses);
+
+// ------------------------------------------------------ coordinate systems
+// Local coordinates c of point p in the system of index `index`; frame
+// receives the system's twelve values (direction matrix by columns, origin).
+void ConvertPointToSystem(const double* p, double* c, int32_t& index, int32_t& kind, double* frame);
+// Cartesian x (zeroed in place where tiny) to spherical or cylindrical c.
+void ConvertToCurvilinear(double* x, double* c, int32_t& kind);
+// Six-vector v (two triads) from global components to the system's local
+// components at local point c, and back.
+void TransformVectorToSystem(int32_t& kind, const double* c, const double* frame, double* v);
+void TransformVectorToGlobal(int32_t& kind, const double* c, const double* frame, double* v);
+// The six values of a nodal-load entry from its system to global axes.
+void TransformLoadRecordToGlobal(NodalLoadEntry& entry);
+// v given at (x, y, z) in the system gLoad.LoadSystemIndex, to global axes.
+void TransformLoadVectorToGlobal(double& x, double& y, double& z, double* v);
+// Node n's DofPerNode load values from the reference axes to the axes of the
+// restraint system `label`.
+void TransformLoadToRestraintSystem(int32_t& n, int32_t& label, double* v);
+// Six-vector from global axes to the reference system's axes.
+void RotateToReferenceSystem(double* v);
+// out := coordinate of (x, y, z) along axis 1 of the reference system (kept
+// when there is none).
+void ComputeReferenceAxisCoordinate(double& x, double& y, double& z, double& out);
+void ConvertPointToReferenceSystem(double* p);
+
+// ------------------------------------------------------ quadrature rules
+// Gauss-Legendre rule of `count` points on [-1, 1] (1 to 11; 0 and below give
+// one point, above 11 the 11-point rule); arrays of at least 11 entries.
+void GetGaussLegendreRule(const int32_t& count, double* weights, double* abscissae);
+// Symmetric triangle rule of the asked degree; arrays of at least 70 entries.
+void GetTriangleRule(const int32_t& degree, int32_t& pointCount, double* weights, double* xi, double* eta);
+
+// ------------------------------------------------------ face pressure dispatch
+// The face or edge gLoad.LoadFace of the current element under the load of
+// gLoad: node list, counter, kernel and assembly. Weights and abscissae hold
+// at least 70 entries.
+void AddFacePressureLoads(int32_t& pOrder, int32_t& pointCount, double* weights, double* abscissae,
+                          int32_t& faceOrder);
+
+// ------------------------------------------------------ flat face kernels
+void ComputeTriangleFaceLoad();
+void ComputeQuadFaceLoad();
+void ComputeTriangleBendingFaceLoad();
+void ComputeShellBendingFaceLoad();
+// n := (nx, ny, nz, |n| / 12) of the triangle of FaceNodeList positions
+// a, a + 1, a + 2 (cyclic over 4); i, j, k receive the positions.
+void ComputeCornerTriangleNormal(int32_t& a, double* n, int32_t& i, int32_t& j, int32_t& k);
+// Consistent load of a uniform load on a flat plate triangle; 1 when the
+// triangle is degenerate (R untouched), else 0.
+int32_t ComputePlateTriangleLoad(const double* p, double* q, const double* d, int32_t& kind, double* r);
+// e1, e2, e3 of a triangle; 1 when a length is 0.
+int32_t ComputeTriangleFrame(const double* p, double* t);
+// Gauss-Jordan inverse in place of an n x n matrix stored by columns.
+void InvertMatrixInPlace(double* a, int32_t& n);
+
+// ------------------------------------------------------ kernels of later work
+// (pending_routines.cpp until their families are built)
+// Edge and line loads.
+void ComputePlaneEdgeLoad(int32_t& count);
+void ComputeBeamUniformLoad();
+void ComputeAxisymmetricShellLineLoad();
+void ComputeShellEdgeLoad(int32_t& shape);
+void ComputeQuadraticEdgeLoad(int32_t& s);
+void ComputeSegmentedEdgeLoad(int32_t& s);
+// Curved shell faces; eight- and six-node faces.
+void ComputeNineNodeShellFaceLoad();
+void ComputeEightNodeFaceLoad();
+void ComputeSixNodeFaceLoad(int32_t& sign);
+void ComputeSplitSixNodeFaceLoad(int32_t& sign);
+// Element end forces (.FRC).
+void WriteElementEndForces(int32_t& element);
+void WriteEndForceIndex();
+// Beam span loads.
+void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
+void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
+// Beam, pipe and elbow inertia loads; 1 from AddBeamInertiaLoads skips the element.
+int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
+void AddElbowInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
+// p-version edge, face and nodal loads.
+void IntegrateEdgeLoad(int32_t& nodeCount, int32_t& pointCount, double* weights, double* abscissae, int32_t& p);
+void AssembleEdgeLoad(int32_t& nodeCount, int32_t& p);
+void ComputeHierarchicEdgeLoad(int32_t& nodeCount, int32_t& pointCount, double* weights, double* abscissae,
+                               int32_t& p);
+void ScatterHierarchicEdgeLoad(int32_t& nodeCount, int32_t& p, double* loadVector);
+void IntegrateTriangleFacePressure(int32_t& p, int32_t& pointCount, double* weights, double* xi, double* eta,
+                                   double* faceModeLoads);
+void IntegrateQuadrilateralFacePressure(int32_t& p, int32_t& pointCount, double* abscissae, double* weights,
+                                        double* faceModeLoads);
+void AssembleFaceLoad(int32_t& positionCount, int32_t& p, int32_t& faceEntry, double* faceModeLoads);
+void ScatterFaceLoadToModes(int32_t& p, int32_t& faceEntry, double* faceModeLoads);
+void SpreadMidNodeLoad(int32_t& node, int32_t& p, int32_t& dofPerNode, double* loadValues);
+void RejectCentreNodeLoad(int32_t& p, int32_t& dofPerNode, int32_t& node, double* loadValues);
+void PrintNodalLoadVector(int32_t& pOrder, int32_t& dofPerNode);
+// Mode-node forces of p-version tetrahedra.
+void GatherNodalForces(double* loadVector, int32_t& nodalLoadCount);
+void WriteModeForces();
 
 // ------------------------------------------------ line-element geometry
 // (beam_geometry.cpp) I, J and K of the current line element: nodes 1 and 2
@@ -94,14 +227,15 @@ float GetMaterialDensity(int32_t material);
 // Mass per unit area of the current layered shell element.
 float ComputeLayeredArealDensity();
 
-// Accelerations of every node slot for load case lc (InertiaLoadCode code).
-void ComputeNodalBodyAccelerations(int32_t lc, int32_t code);
+// The NodalBodyAccelerations of every node slot for a load case with
+// inertia loads (inertiaLoadCode = InertiaLoadCode).
+void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
 // Adds element e's inertia load into the LoadVector (order = POrder).
-void AddElementInertiaLoads(int32_t order, int32_t e);
+void AddElementInertiaLoads(int32_t& order, int32_t& element);
 // Total mass and centre of gravity of the model into .MAS and the report.
-void ComputeMassProperties(int32_t order, int32_t firstCase);
+void ComputeMassProperties(int32_t& order, int32_t& firstCase);
 void AccumulateMassProperties();
-void FinishMassProperties(int32_t firstCase);
+void FinishMassProperties(int32_t& firstCase);
 
 }  // namespace tava
 

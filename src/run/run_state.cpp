@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "host/host.h"
+#include "loads/loads.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/model.h"
@@ -129,6 +131,8 @@ void InitRunState() {
   InitIntegrationConstants();
   InitFaceNodeTables();
   gTotals = LoadTotals{};
+  gLoad = LoadDescriptionBlock{};
+  std::fill(std::begin(PressureSurfaceCounts), std::end(PressureSurfaceCounts), 0);
   ResetModelFileIterators();
 }
 

@@ -219,6 +219,37 @@ struct WorkArrays {
   Array1<float> NodeWeights;
 };
 
+// ------------------------------------------------------ load description
+// The load that a load builder hands to the face, edge, beam and inertia
+// kernels and to the assembly into LoadVector (loads/): which element, face
+// and direction, the magnitude and coordinate system, and the kernels' work
+// record of equivalent nodal loads. Reset at every pass.
+struct LoadDescriptionBlock {
+  int32_t LoadElement = 0;
+  int32_t LoadFace = 0;       // face or edge 1 .. 6
+  int32_t LoadDirection = 0;  // 1, 2, 3 along X, Y, Z of the load's system; 4 normal
+  double LoadMagnitude = 0.0;
+  int32_t LoadSystemIndex = 0;  // index of the load's coordinate system, 0 global axes
+  // Equivalent nodal loads in global axes: column p belongs to entry p of
+  // FaceNodeList; rows 1 .. 3 forces, 4 .. 6 moments.
+  FixedArray2<double, 6, 9> ElementLoad;
+  int32_t FaceNodeList[10] = {};     // 1 .. 9: local node numbers, 0 none
+  float ElementEndForces[13] = {};   // 1 .. 12, element axes
+  int32_t EndForceFlag = 0;
+  // The order of the pass whose builder runs the assembly (0: LoadVector in
+  // node-by-DOF order; above 0: in equation order).
+  int32_t AssemblyPOrder = 0;
+  // The asymmetric set of the face being loaded, written with its loads.
+  int32_t AsymmetricSet = 0;
+  // 1 while the load-case builder assembles into the asymmetric arrays.
+  int32_t AsymmetricAssembly = 0;
+  Array1<double> AsymmetricPressureLoads;  // EquationTotal entries, asymmetric passes
+  Array1<int32_t> AsymmetricPressureSets;
+  Array2<double> NodalBodyAccelerations;   // (3, HighestNode)
+  int32_t ModeNodeCount = 0;
+  Array1<double> ModeNodeForces;           // 3 x ModeNodeCount + 1
+};
+
 // The blocks, one instance each.
 inline UnitTable gUnits;
 inline ModelArrays gModel;
@@ -229,6 +260,7 @@ inline CurrentElementBlock gElement;
 inline ConstantTables gTables;
 inline LoadTotals gTotals;
 inline WorkArrays gWork;
+inline LoadDescriptionBlock gLoad;
 
 }  // namespace tava
 
