@@ -50,6 +50,21 @@ inline float NodeCoordinate(int32_t b, int32_t k) { return static_cast<float>(gE
 // system's first axis.
 float NodeRadius(int32_t k, bool inReferenceFrame);
 
+// The mass matrix of the current element as its kind's kernel forms it:
+// Nodes is the node count of the matrix (0: the kind has no mass kernel, or
+// the node list gives it none), Components the acceleration components that
+// load it (2 for plane and axisymmetric kinds, else 3). Reordered tells that
+// the nodes or coordinates of the current element were changed (a reduced
+// nine-node shell, a three-entry PLANE2D), so that the element must be
+// fetched afresh. MASS elements and line elements other than trusses are the
+// callers' own.
+struct ElementMassForm {
+  int32_t Nodes = 0;
+  int32_t Components = 3;
+  bool Reordered = false;
+};
+ElementMassForm FormElementMassMatrix(double* M, bool inReferenceFrame);
+
 }  // namespace tava::mass
 
 #endif  // TAVA_LOADS_MASS_KERNEL_SUPPORT_H
