@@ -192,6 +192,23 @@ void ReuseFrequencyNumbering(int32_t& total) {
   }
   if (entries > 0) ReadRawBytes(slot, numbers.data(), 16, 24 * entries);
   CloseRawFile(slot);
+  // The load builders index the load vector by these numbers.
+  const int64_t base = gStart.RestrainedIdBase;
+  if (total < 0 || total > base) {
+    StopOnBadIda(path.c_str(), "gives an equation total of " + std::to_string(total) + "; at most " +
+                                   std::to_string(base) + " equations fit the model");
+  }
+  for (int64_t entry = 1; entry <= entries; ++entry) {
+    for (int64_t k = 1; k <= 6; ++k) {
+      const int64_t e = numbers(k, entry);
+      const bool sound = e == 0 || (e >= 1 && e <= total) || (e > base && e <= 2 * base) || (e < 0 && e >= -base);
+      if (!sound) {
+        StopOnBadIda(path.c_str(), "gives entry " + std::to_string(entry) + " DOF " + std::to_string(k) +
+                                       " the equation number " + std::to_string(e) + " (equations 1 to " +
+                                       std::to_string(total) + ")");
+      }
+    }
+  }
 
   SetExtension(".LDS");
   const std::string lds = gUnits.ProblemPath;

@@ -55,6 +55,8 @@ struct UnitTable {
   char ProblemPath[264] = {};
   int32_t ProblemPathLength = 0;
   int32_t ProblemNameStart = 1;
+  // The node graph file .GP1 of solver-file passes: its raw slot while open.
+  int32_t NodeGraphSlot = 0, NodeGraphOpen = 0;
 };
 
 // ------------------------------------------------------------------ model
@@ -215,8 +217,15 @@ struct LoadTotals {
 struct WorkArrays {
   Array1<double> LoadVector;
   Array1<float> RestrainedLoads;
-  Array1<int32_t> NodeDofCodes;
-  Array1<float> NodeWeights;
+  Array1<int32_t> NodeDofCodes;  // EntryCapacity entries, one status word each
+  Array1<int32_t> NodeWeights;   // per node: weights, then groups, then .GP1 numbers
+  // Degree-of-freedom numbering work arrays, each freed by the step that ends it.
+  Array1<int32_t> CoupledNodeMarks;         // per node, solver-file passes
+  Array1<int32_t> ConstrainedElementFlags;  // per element, solver-file passes
+  Array1<int32_t> RbarNodePairs;            // 2 per rigid bar whose rotations are coupled
+  Array1<int32_t> ChainNodes;               // the nodes of one rigid-bar chain, first node first
+  Array1<int32_t> PairPending;              // per rigid-bar pair
+  Array1<int32_t> SideFileDofCodes;         // per node, the .GP1 code block
 };
 
 // ------------------------------------------------------ load description

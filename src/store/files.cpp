@@ -260,6 +260,7 @@ void CloseUnit(int32_t unit) {
     CloseSequential(g_ldt, gUnits.LdtOpen);
     CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
     CloseRawUnit(gUnits.IrfUnit, gUnits.IrfOpen, kIrfUnit);
+    CloseNodeGraphFile();
     CloseAllStoreFiles();
     return;
   }
@@ -297,8 +298,13 @@ void OpenRawWorkFile(const char* ext, int32_t keep) {
   } else if (std::strcmp(ext, ".ITP") == 0) {
     SetExtension(ext);
     OpenRawUnit(gUnits.ItpUnit, gUnits.ItpOpen, true);
+  } else if (std::strcmp(ext, ".GP1") == 0) {
+    SetExtension(ext);
+    OpenRawUnit(gUnits.NodeGraphSlot, gUnits.NodeGraphOpen, true);
   }
 }
+
+void CloseNodeGraphFile() { CloseRawUnit(gUnits.NodeGraphSlot, gUnits.NodeGraphOpen, 0); }
 
 void ProbeProblemFiles() {
   for (int32_t k = 1; k <= 19; ++k) {

@@ -67,6 +67,8 @@ void SetExtension(const char* ext);
 // Whether problem + ext exists.
 bool ProblemFileWithExtensionExists(const char* ext);
 void OpenRawWorkFile(const char* ext, int32_t keep);
+// Closes the node graph file .GP1 when it is open (every pass ends it).
+void CloseNodeGraphFile();
 void ProbeProblemFiles();
 void InitStoreFiles();
 int32_t FindTrimmedLength(const char* text, int32_t n);

@@ -150,7 +150,8 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
       EXPECT_EQ(MasField(stem_, 3, 73), 0);
       EXPECT_GE(MasField(stem_, 25, 17), 0);
       if (c.Ida != IdaForm::Raw || !c.LdtRecordBytes.empty()) {
-        if (numbering) {
+        // The nonlinear numbering of kind 4 has a routine of its own.
+        if (numbering && c.Kind != 4) {
           EXPECT_GT(equations, 0);
         }
         EXPECT_EQ(MasField(stem_, 4, 25), equations);

@@ -278,6 +278,7 @@ class FrequencyNumbering : public ::testing::Test {
     std::ofstream(stem + ".LDS") << "old load vectors";
     gModel.HighestNode = highestNode;
     gNumbering.EquationNumbers.Allocate(6, highestNode);
+    gStart.RestrainedIdBase = 6 * highestNode;  // six degrees of freedom per node fit
     return stem;
   }
   // Record 1 of a frequency pass's .IDA with entries nodes, then a last record.
