@@ -48,8 +48,8 @@ constexpr int32_t kCentreNode = 21;
 // Functions (N(1 .. n)) and derivatives (dN[a][k], a = 1 .. 3 for r, s, t)
 // of a brick at one point.
 struct BrickPoint {
-  float N[22] = {};
-  float dN[4][22] = {};
+  float N[22];
+  float dN[4][22];
 };
 
 // One factor of a brick function along a natural coordinate: 1 + x xc for a
@@ -88,41 +88,99 @@ float Determinant3(const float J[3][3]) {
          J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
 }
 
-// Jacobian determinant of the map over local nodes 1 .. n.
-float BrickJacobianDeterminant(const BrickPoint& p, int32_t n) {
-  float J[3][3] = {};
-  for (int32_t a = 0; a < 3; ++a)
-    for (int32_t b = 0; b < 3; ++b)
-      for (int32_t k = 1; k <= n; ++k) J[a][b] += p.dN[a + 1][k] * NodeCoordinate(b + 1, k);
-  return Determinant3(J);
+// The unsplit functions of all 21 nodes at every point of the 1-, 2- and
+// 3-point product rules (r in the outer, t in the inner loop) with the
+// points' weights: they depend on the rule alone and are formed once.
+struct BrickRule {
+  int32_t PointCount = 0;
+  BrickPoint Raw[27];
+  float Weight[27] = {};
+};
+
+BrickRule MakeBrickRule(int32_t points) {
+  BrickRule rule{};
+  const double* x = kBrickAbscissae[points - 1];
+  const double* w = kBrickWeights[points - 1];
+  for (int32_t i = 0; i < points; ++i)
+    for (int32_t j = 0; j < points; ++j)
+      for (int32_t k = 0; k < points; ++k) {
+        BrickPoint& p = rule.Raw[rule.PointCount];
+        for (int32_t node = 1; node <= kCentreNode; ++node)
+          AddRawBrickFunction(p, node, static_cast<float>(x[i]), static_cast<float>(x[j]), static_cast<float>(x[k]));
+        rule.Weight[rule.PointCount++] =
+            static_cast<float>(w[k]) * static_cast<float>(w[j]) * static_cast<float>(w[i]);
+      }
+  return rule;
 }
 
-// The variable-node brick at (r, s, t): every mid-edge node 9 .. 20 and the
-// centre node 21 that the node list holds keeps its function at its own
+const BrickRule& BrickRuleOf(int32_t points) {
+  static const BrickRule rules[3] = {MakeBrickRule(1), MakeBrickRule(2), MakeBrickRule(3)};
+  return rules[points - 1];
+}
+
+// The element's node list and coordinates as the brick's points use them.
+struct BrickNodes {
+  int32_t Count = 0;
+  bool EdgePresent[21] = {};
+  bool CentrePresent = false;
+  bool CornersOnly = true;  // exactly the eight corners
+  float X[22][4];           // x, y, z of local node k (and a pad)
+};
+
+void CollectBrickNodes(BrickNodes& b, int32_t n) {
+  b.Count = n;
+  for (int32_t m = 9; m <= 20 && m <= n; ++m) b.EdgePresent[m] = gElement.CurrentNodes[m] != 0;
+  b.CentrePresent = n >= kCentreNode && gElement.CurrentNodes[kCentreNode] != 0;
+  b.CornersOnly = n == 8;
+  for (int32_t k = 1; k <= n; ++k) {
+    for (int32_t a = 0; a < 3; ++a) b.X[k][a] = NodeCoordinate(a + 1, k);
+    b.X[k][3] = 0.0f;
+  }
+}
+
+// Jacobian determinant of the map over local nodes 1 .. n, each entry
+// summed over the nodes in their order.
+float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
+  float J[3][4] = {};
+  for (int32_t a = 0; a < 3; ++a)
+    for (int32_t k = 1; k <= b.Count; ++k)
+      for (int32_t c = 0; c < 4; ++c) J[a][c] += p.dN[a + 1][k] * b.X[k][c];
+  const float J3[3][3] = {{J[0][0], J[0][1], J[0][2]}, {J[1][0], J[1][1], J[1][2]}, {J[2][0], J[2][1], J[2][2]}};
+  return Determinant3(J3);
+}
+
+inline void CopyFunction(BrickPoint& to, const BrickPoint& from, int32_t k) {
+  to.N[k] = from.N[k];
+  for (int32_t a = 1; a <= 3; ++a) to.dN[a][k] = from.dN[a][k];
+}
+
+// The variable-node brick at one rule point: every mid-edge node 9 .. 20 and
+// the centre node 21 that the node list holds keeps its function at its own
 // position. The centre function's quarter is taken from each mid-edge
 // function first; each corner then gives up half of each adjacent mid-edge
 // function so corrected and an eighth of the centre function, so that the
-// functions sum to 1 everywhere.
-float EvaluateVariableNodeBrick(BrickPoint& p, int32_t n, float r, float s, float t) {
-  p = BrickPoint{};
-  for (int32_t k = 1; k <= 8; ++k) AddRawBrickFunction(p, k, r, s, t);
-  bool edgePresent[21] = {};
-  for (int32_t m = 9; m <= 20 && m <= n; ++m) {
-    if (gElement.CurrentNodes[m] == 0) continue;
-    edgePresent[m] = true;
-    AddRawBrickFunction(p, m, r, s, t);
+// functions sum to 1 everywhere. An eight-node brick takes the corner
+// functions as they are.
+const BrickPoint& EvaluateVariableNodeBrick(BrickPoint& p, const BrickNodes& b, const BrickPoint& raw, float& d) {
+  if (b.CornersOnly) {
+    d = BrickJacobianDeterminant(raw, b);
+    return raw;
   }
-  const bool centrePresent = n >= kCentreNode && gElement.CurrentNodes[kCentreNode] != 0;
-  if (centrePresent) {
-    AddRawBrickFunction(p, kCentreNode, r, s, t);
+  p = BrickPoint{};
+  for (int32_t k = 1; k <= 8; ++k) CopyFunction(p, raw, k);
+  for (int32_t m = 9; m <= 20; ++m)
+    if (b.EdgePresent[m]) CopyFunction(p, raw, m);
+  if (b.CentrePresent) {
+    CopyFunction(p, raw, kCentreNode);
     for (int32_t m = 9; m <= 20; ++m)
-      if (edgePresent[m]) SubtractShare(p, m, kCentreNode, 0.25f);
+      if (b.EdgePresent[m]) SubtractShare(p, m, kCentreNode, 0.25f);
   }
   for (int32_t m = 9; m <= 20; ++m)
-    if (edgePresent[m]) SplitBrickMidnodeDerivatives(p, m);
-  if (centrePresent)
+    if (b.EdgePresent[m]) SplitBrickMidnodeDerivatives(p, m);
+  if (b.CentrePresent)
     for (int32_t c = 1; c <= 8; ++c) SubtractShare(p, c, kCentreNode, 0.125f);
-  return BrickJacobianDeterminant(p, n);
+  d = BrickJacobianDeterminant(p, b);
+  return p;
 }
 
 // ------------------------------------------------------------------ SOLIDL
@@ -253,19 +311,18 @@ void ComputeBrickMass(float rho, const int32_t* words, double* M) {
     points = 1;
   else if (GroupWord(words, 3) == 2 && n == 20)
     points = 3;
-  const double* x = kBrickAbscissae[points - 1];
-  const double* w = kBrickWeights[points - 1];
+  const BrickRule& rule = BrickRuleOf(points);
+  BrickNodes nodes;
+  CollectBrickNodes(nodes, n);
   double volume = 0.0;
-  BrickPoint p;
-  for (int32_t i = 0; i < points; ++i)
-    for (int32_t j = 0; j < points; ++j)
-      for (int32_t k = 0; k < points; ++k) {
-        const float d = EvaluateVariableNodeBrick(p, n, static_cast<float>(x[i]), static_cast<float>(x[j]),
-                                                  static_cast<float>(x[k]));
-        const float dV = static_cast<float>(w[k]) * static_cast<float>(w[j]) * static_cast<float>(w[i]) * std::fabs(d);
-        volume += dV;
-        AddPointMass(M, n, p.N, dV * rho);
-      }
+  BrickPoint work;
+  for (int32_t q = 0; q < rule.PointCount; ++q) {
+    float d = 0.0f;
+    const BrickPoint& p = EvaluateVariableNodeBrick(work, nodes, rule.Raw[q], d);
+    const float dV = rule.Weight[q] * std::fabs(d);
+    volume += dV;
+    AddPointMass(M, n, p.N, dV * rho);
+  }
   gTotals.ElementMass = rho * volume;
 }
 
