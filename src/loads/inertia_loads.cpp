@@ -84,6 +84,7 @@ void FormBarMass(double* M) {
   }
   const float mass = std::sqrt(squares) * gElement.CurrentRealConstants[1] * ElementDensity();
   gTotals.ElementMass = mass;
+  if (M == nullptr) return;
   M[0] = mass / 3.0;
   M[1] = mass / 6.0;
   M[2] = mass / 3.0;

@@ -206,7 +206,8 @@ void EvaluateBilinearShellPoint(int32_t n, double r, double s, const ShellNodePo
 // the current element, and sets gTotals.ElementMass. rho is a density (mass
 // per volume), q an areal density (mass per area). inReferenceFrame tells
 // the axisymmetric kernels that the coordinates are in the reference frame
-// already (inertia loads), not global (mass properties).
+// already (inertia loads), not global (mass properties). Called with M null
+// they form the element mass alone.
 void ComputeBrickMass(float rho, const int32_t* words, double* M);
 void ComputeLayeredBrickMass(int32_t& n, double* M);  // n := 8
 void ComputePlaneBilinearMass(const int32_t* words, int32_t modeWord, float t, float rho, double* M,

@@ -15,24 +15,35 @@ namespace tava::mass {
 // Entries of the packed upper triangle of an n x n matrix.
 constexpr int32_t PackedSize(int32_t n) { return n * (n + 1) / 2; }
 
-inline void ZeroPacked(double* M, int32_t n) { std::fill(M, M + PackedSize(n), 0.0); }
+// A kernel called with M null forms the element mass only.
+inline void ZeroPacked(double* M, int32_t n) {
+  if (M != nullptr) std::fill(M, M + PackedSize(n), 0.0);
+}
 
 // M(k, l) += N_k N_l dm for 1 <= k <= l <= n, each term formed in single
 // precision; N(1 .. n) at N[1 .. n].
 inline void AddPointMass(double* M, int32_t n, const float* N, float dm) {
+  if (M == nullptr) return;
   int32_t p = 0;
   for (int32_t k = 1; k <= n; ++k) {
-    const float nk = N[k] * dm;
-    for (int32_t l = k; l <= n; ++l) M[p++] += static_cast<double>(nk * N[l]);
+    const float nk = N[k];
+    for (int32_t l = k; l <= n; ++l) M[p++] += static_cast<double>(nk * N[l] * dm);
   }
+}
+
+// The same with the products N_k N_l given packed (count entries).
+inline void AddPointMassProducts(double* M, int32_t count, const float* products, float dm) {
+  if (M == nullptr) return;
+  for (int32_t p = 0; p < count; ++p) M[p] += static_cast<double>(products[p] * dm);
 }
 
 // The same with every term formed in double precision.
 inline void AddPointMass(double* M, int32_t n, const double* N, double dm) {
+  if (M == nullptr) return;
   int32_t p = 0;
   for (int32_t k = 1; k <= n; ++k) {
-    const double nk = N[k] * dm;
-    for (int32_t l = k; l <= n; ++l) M[p++] += nk * N[l];
+    const double nk = N[k];
+    for (int32_t l = k; l <= n; ++l) M[p++] += nk * N[l] * dm;
   }
 }
 
@@ -63,6 +74,7 @@ struct ElementMassForm {
   int32_t Components = 3;
   bool Reordered = false;
 };
+// M null: the element mass only.
 ElementMassForm FormElementMassMatrix(double* M, bool inReferenceFrame);
 
 }  // namespace tava::mass

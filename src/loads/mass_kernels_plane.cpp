@@ -278,7 +278,8 @@ void ComputeAxisymmetricShellMass(float rho, double* M, bool inReferenceFrame) {
   const float r1 = NodeRadius(1, inReferenceFrame), r2 = NodeRadius(2, inReferenceFrame);
   const float mass = length * (r1 + r2) / 2 * gElement.CurrentRealConstants[1] * rho;
   gTotals.ElementMass = mass;
-  for (int32_t p = 0; p < PackedSize(2); ++p) M[p] = mass / 4;
+  if (M != nullptr)
+    for (int32_t p = 0; p < PackedSize(2); ++p) M[p] = mass / 4;
 }
 
 }  // namespace tava

@@ -217,7 +217,8 @@ void ComputeTetrahedronMass(int32_t code, float rho, double* M) {
   if (code == 1) {
     const float mass = D * rho / 6;
     gTotals.ElementMass = mass;
-    for (int32_t p = 0; p < mass::PackedSize(4); ++p) M[p] = mass / 16;
+    if (M != nullptr)
+      for (int32_t p = 0; p < mass::PackedSize(4); ++p) M[p] = mass / 16;
     return;
   }
   for (int32_t j = 1; j <= 4; ++j) {

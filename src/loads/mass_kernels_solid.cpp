@@ -13,6 +13,7 @@ namespace tava {
 namespace {
 
 using mass::AddPointMass;
+using mass::AddPointMassProducts;
 using mass::GroupWord;
 using mass::NodeCoordinate;
 using mass::ZeroPacked;
@@ -95,6 +96,7 @@ struct BrickRule {
   int32_t PointCount = 0;
   BrickPoint Raw[27];
   float Weight[27] = {};
+  float CornerProducts[27][36] = {};  // N_k N_l of the corners, packed
 };
 
 BrickRule MakeBrickRule(int32_t points) {
@@ -107,6 +109,9 @@ BrickRule MakeBrickRule(int32_t points) {
         BrickPoint& p = rule.Raw[rule.PointCount];
         for (int32_t node = 1; node <= kCentreNode; ++node)
           AddRawBrickFunction(p, node, static_cast<float>(x[i]), static_cast<float>(x[j]), static_cast<float>(x[k]));
+        int32_t q = 0;
+        for (int32_t a = 1; a <= 8; ++a)
+          for (int32_t b = a; b <= 8; ++b) rule.CornerProducts[rule.PointCount][q++] = p.N[a] * p.N[b];
         rule.Weight[rule.PointCount++] =
             static_cast<float>(w[k]) * static_cast<float>(w[j]) * static_cast<float>(w[i]);
       }
@@ -140,13 +145,18 @@ void CollectBrickNodes(BrickNodes& b, int32_t n) {
 
 // Jacobian determinant of the map over local nodes 1 .. n, each entry
 // summed over the nodes in their order.
-float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
+inline float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, int32_t count) {
   float J[3][4] = {};
-  for (int32_t a = 0; a < 3; ++a)
-    for (int32_t k = 1; k <= b.Count; ++k)
-      for (int32_t c = 0; c < 4; ++c) J[a][c] += p.dN[a + 1][k] * b.X[k][c];
+  for (int32_t k = 1; k <= count; ++k)
+    for (int32_t a = 0; a < 3; ++a) {
+      const float d = p.dN[a + 1][k];
+      for (int32_t c = 0; c < 4; ++c) J[a][c] += d * b.X[k][c];
+    }
   const float J3[3][3] = {{J[0][0], J[0][1], J[0][2]}, {J[1][0], J[1][1], J[1][2]}, {J[2][0], J[2][1], J[2][2]}};
   return Determinant3(J3);
+}
+float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
+  return b.CornersOnly ? BrickJacobianDeterminant(p, b, 8) : BrickJacobianDeterminant(p, b, b.Count);
 }
 
 inline void CopyFunction(BrickPoint& to, const BrickPoint& from, int32_t k) {
@@ -321,7 +331,10 @@ void ComputeBrickMass(float rho, const int32_t* words, double* M) {
     const BrickPoint& p = EvaluateVariableNodeBrick(work, nodes, rule.Raw[q], d);
     const float dV = rule.Weight[q] * std::fabs(d);
     volume += dV;
-    AddPointMass(M, n, p.N, dV * rho);
+    if (nodes.CornersOnly)
+      AddPointMassProducts(M, 36, rule.CornerProducts[q], dV * rho);
+    else
+      AddPointMass(M, n, p.N, dV * rho);
   }
   gTotals.ElementMass = rho * volume;
 }

@@ -83,7 +83,6 @@ void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
   if (order > 0) return;  // passes with p-elements have no mass properties
   CurrentElementBlock& c = gElement;
   c.LastFetchedElement = 0;
-  double M[231];
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     if (FetchElement(e, kFetchWithCoordinates) == 1) continue;
     // SHELL6L elements are loaded by inertia but not counted here.
@@ -94,7 +93,7 @@ void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
       AccumulateMassProperties();
       continue;
     }
-    const mass::ElementMassForm form = mass::FormElementMassMatrix(M, /*inReferenceFrame=*/false);
+    const mass::ElementMassForm form = mass::FormElementMassMatrix(/*M=*/nullptr, /*inReferenceFrame=*/false);
     if (form.Nodes > 0) AccumulateMassProperties();
     if (form.Reordered) c.LastFetchedElement = 0;
   }
