@@ -146,14 +146,17 @@ void CollectBrickNodes(BrickNodes& b, int32_t n) {
 // Jacobian determinant of the map over local nodes 1 .. n, each entry
 // summed over the nodes in their order.
 inline float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, int32_t count) {
-  float J[3][4] = {};
-  for (int32_t k = 1; k <= count; ++k)
+  float J[3][3] = {};
+  for (int32_t k = 1; k <= count; ++k) {
+    const float x = b.X[k][0], y = b.X[k][1], z = b.X[k][2];
     for (int32_t a = 0; a < 3; ++a) {
       const float d = p.dN[a + 1][k];
-      for (int32_t c = 0; c < 4; ++c) J[a][c] += d * b.X[k][c];
+      J[a][0] += d * x;
+      J[a][1] += d * y;
+      J[a][2] += d * z;
     }
-  const float J3[3][3] = {{J[0][0], J[0][1], J[0][2]}, {J[1][0], J[1][1], J[1][2]}, {J[2][0], J[2][1], J[2][2]}};
-  return Determinant3(J3);
+  }
+  return Determinant3(J);
 }
 float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
   return b.CornersOnly ? BrickJacobianDeterminant(p, b, 8) : BrickJacobianDeterminant(p, b, b.Count);
