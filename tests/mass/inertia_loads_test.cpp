@@ -266,3 +266,45 @@ TEST_F(InertiaTest, CollapsedNineNodeShellStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plane elements: a three-entry PLANE2D as a quadrilateral with node 4 on
+// node 3, a PLANE2D of six entries with the eight-node matrix, a TRIANG; in
+// plane stress with thickness 0.5 and in an axisymmetric group, where the
+// loads sum to density x area x mean radius (per radian).
+TEST_F(InertiaTest, PlaneElementsCarryTheirWholeWeight) {
+  b_.AddNode(1, 1, 0, 0), b_.AddNode(2, 3, 0, 0), b_.AddNode(3, 3, 2, 0), b_.AddNode(4, 1, 2, 0);
+  b_.AddNode(5, 2, 2, 0), b_.AddNode(6, 1, 1, 0);
+  b_.AddGroup(1, tava::kPLANE2D);
+  b_.AddGroup(2, tava::kTRIANG);
+  b_.AddGroup(3, tava::kPLANE2D, {0, 0, 1});  // axisymmetric
+  b_.AddMaterial(1, 1, 0.3f, 4);
+  b_.AddRealConstants(1, {0.5f});
+  b_.AddElement(1, 1, {1, 2, 3}, {1, 1});                 // triangle 1-2-3: area 2
+  b_.AddElement(2, 1, {3, 4, 1, 2, 5, 6}, {1, 1});        // the square, mid-sides 5 (3-4) and 6 (4-1)
+  b_.AddElement(3, 2, {1, 2, 4}, {1, 1});                 // area 2
+  b_.AddElement(4, 3, {1, 2, 3, 4}, {1, 1});              // the square about the y axis
+  SetInertiaVector(1, tava::kLinearAcceleration, 0, -1, 0);
+  Open("plane");
+  ASSERT_EQ(gModel.DofPerNode, 2);
+  int32_t lc = 1, code = 1, order = 0;
+  tava::ComputeNodalBodyAccelerations(lc, code);
+  const double weights[] = {4 * 0.5 * 2, 4 * 0.5 * 4, 4 * 0.5 * 2, 4 * 4 * 2.0};
+  for (int32_t e = 1; e <= 4; ++e) {
+    SCOPED_TRACE("element " + std::to_string(e));
+    tava::gWork.LoadVector.Fill(0.0);
+    tava::AddElementInertiaLoads(order, e);
+    EXPECT_NEAR(LoadSum(2), -weights[e - 1], 1e-5);
+    EXPECT_NEAR(LoadSum(1), 0.0, 1e-9);
+  }
+  // The collapsed quadrilateral's fourth node is node 3 itself: nodes 4 to
+  // 6 take nothing from element 1.
+  tava::gWork.LoadVector.Fill(0.0);
+  int32_t e = 1;
+  tava::AddElementInertiaLoads(order, e);
+  for (int32_t n = 4; n <= 6; ++n) EXPECT_EQ(Load(n, 2), 0.0);
+  EXPECT_EQ(tava::gElement.LastFetchedElement, 0);
+}
+
+}  // namespace

@@ -145,3 +145,23 @@ TEST_F(MassPropertiesTest, NoMassLeavesTheRunOptionsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// An axisymmetric TRIANG in a model with a reference system whose first
+// axis is the global y axis: the radius is taken along that axis.
+TEST_F(MassPropertiesTest, AxisymmetricRadiusAlongTheReferenceAxis) {
+  b_.AddNode(1, 0, 1, 0), b_.AddNode(2, 0, 3, 0), b_.AddNode(3, 2, 1, 0);
+  b_.AddGroup(1, tava::kTRIANG, {0, 0, 1});
+  b_.AddMaterial(1, 1, 0.3f, 3);
+  b_.AddElement(1, 1, {1, 2, 3}, {1, 0});
+  b_.AddCoordinateSystem(1, 1, {0, 1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0});  // axes y, x, -z
+  Open("axisymmetric");
+  tava::gModel.ReferenceSystemNumber = 1;
+  Compute();
+  // Area 2, centroid radius (1 + 3 + 1) / 3 along y.
+  EXPECT_NEAR(TotalMass(), 3 * 2 * 5.0 / 3, 1e-5);
+  ExpectCentre(2.0 / 3, 5.0 / 3, 0);
+}
+
+}  // namespace
