@@ -320,6 +320,13 @@ void ModelBuilder::AddPressure(int32_t element, int32_t loadCase, int32_t code, 
   r[at] = code;
   for (size_t i = 0; i < 7; ++i) r[at + 1 + i] = FloatBits(values[i]);
 }
+void ModelBuilder::AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 6>& faceValues,
+                               int32_t system) {
+  AddPressure(element, loadCase, code,
+              {faceValues[0], faceValues[1], faceValues[2], faceValues[3], faceValues[4], faceValues[5], 0.0f});
+  auto& r = SparseRecord(pressures_, element, kPsrWords);
+  r[static_cast<size_t>(LoadSetWord(pressure_set_code_, loadCase)) + 7] = system;
+}
 
 // ------------------------------------------------------------------ extra nodes
 void ModelBuilder::AddExtraNodeSource(int32_t key, int32_t kind, const std::array<float, 3>& xyz, int32_t mode,

@@ -123,8 +123,13 @@ class ModelBuilder {
   // (digit d set = value d given) and seven values.
   void AddNodalLoad(int32_t node, int32_t loadCase, int32_t code, const std::array<float, 7>& values,
                     int32_t blockWord0 = 0);
-  // Pressure block of load case lc placed by the pressure load-set code.
+  // Pressure block of load case lc placed by the pressure load-set code:
+  // digit code (digit f = load direction of face f), seven raw value words.
   void AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 7>& values);
+  // The same with the six face values and the coordinate-system label of the
+  // directional loads, which the block's seventh word holds as an integer.
+  void AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 6>& faceValues,
+                   int32_t system);
   // Load-set codes (also written to .MAS (3,49) and (3,11)).
   void SetNodalLoadSetCode(int32_t code);
   void SetPressureSetCode(int32_t code);

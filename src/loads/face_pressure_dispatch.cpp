@@ -53,8 +53,16 @@ void Assemble(int32_t n) { AssembleElementLoad(n); }
 
 // Compaction of a face with collapsed nodes: the distinct corners first,
 // then (when asked) the mid-side nodes that differ from every corner taken.
-// Returns the number of entries kept; below 3 the face is not loaded.
+// Returns the number of entries kept; below 3 the face is not loaded. The
+// entries after those kept, up to 8, are cleared (entry 9, the centre of a
+// nine-node shell face, stays).
+int32_t CompactFaceEntries(bool midSides);
 int32_t CompactFace(bool midSides) {
+  const int32_t k = CompactFaceEntries(midSides);
+  for (int32_t p = std::max(k, 0) + 1; p <= 8; ++p) gLoad.FaceNodeList[p] = 0;
+  return k;
+}
+int32_t CompactFaceEntries(bool midSides) {
   int32_t* list = gLoad.FaceNodeList;
   int32_t previous = GlobalOfEntry(4);
   int32_t k = 0;
@@ -83,7 +91,7 @@ int32_t CompactFace(bool midSides) {
 void WriteFaceOrderError(int32_t order) {
   static const ReportLineFormat kLine(
       "( '***ERROR Element' I8 ', face' I2 ': face order' I6 ' is not 1 to 5; the face is not loaded' )");
-  WriteReportLines(gUnits.ReportUnit, kLine, {gLoad.LoadElement, gLoad.LoadFace, order});
+  if (gUnits.ReportOpen != 0) WriteReportLines(gUnits.ReportUnit, kLine, {gLoad.LoadElement, gLoad.LoadFace, order});
 }
 
 // ------------------------------------------------------------ the families

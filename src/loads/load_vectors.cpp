@@ -57,7 +57,7 @@ void WriteDirectionError(int32_t element, int32_t face, int32_t digit, int32_t c
   static const ReportLineFormat kLine(
       "( '***ERROR Element' I8 ', face' I2 ': load direction' I3 ' of code word' I12 ' is not 1 to 4; the face is "
       "not loaded' )");
-  WriteReportLines(gUnits.ReportUnit, kLine, {element, face, digit, code});
+  if (gUnits.ReportOpen != 0) WriteReportLines(gUnits.ReportUnit, kLine, {element, face, digit, code});
 }
 
 // ------------------------------------------------------------ nodal loads
@@ -165,10 +165,14 @@ void PrepareRule(CaseLoop& loop) {
 // Face and edge loads of .PSR; false when the element is to be skipped.
 bool AddPressureLoads(CaseLoop& loop, int32_t e, int32_t word) {
   if (gModel.PsrFileExists == 0 || e > gModel.HighestPressureElement) return true;
+  PressureEntry* entry = nullptr;
+  const bool loaded = ReadElementPressure(gModel.HighestElement, e, word, entry) != 0 && entry != nullptr;
+  // An element without pressures needs its fetch only to tell whether it
+  // gets an end-force record.
+  if (!loaded && gLoad.EndForceFlag == 0) return true;
   if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
   PrepareRule(loop);
-  PressureEntry* entry = nullptr;
-  if (ReadElementPressure(gModel.HighestElement, e, word, entry) == 0 || entry == nullptr) return true;
+  if (!loaded) return true;
   const int32_t label = std::bit_cast<int32_t>(entry->Values[6]);
   gLoad.LoadSystemIndex = 0;
   if (label >= 1 && label <= gModel.HighestSystem && label <= gModel.SystemIndex.size())

@@ -17,6 +17,7 @@
 #include "run/run_options.h"
 #include "store/model.h"
 #include "store/store.h"
+#include "store/store_contents.h"
 
 namespace tava {
 
@@ -229,13 +230,15 @@ void CheckNonlinearLoadData(int32_t& temperatureCurves) {
       nonlinearGroup = groups(1, g) != 0 && (groups(6, g) == 1 || groups(7, g) == 1);
     }
   }
-  // Row 1 of the curve table: columns 2 .. 200 hold the time-curve numbers,
-  // 202 .. 400 the temperature-curve numbers.
-  int32_t row[400] = {};
-  ReadStoreInts(kStoreITC, 1, 1, 400, row);
+  // The curve-number row of the curve table, over the columns of the time
+  // curves and then of the temperature curves.
+  constexpr int32_t kLastColumn = CurveColumn(CurveTableStore::kTemperatureCurveLast);
+  int32_t row[kLastColumn] = {};
+  ReadStoreInts(kStoreITC, CurveTableStore::kCurveNumberRow, 1, kLastColumn, row);
   int64_t timeCurves = 0, temperatures = 0;
-  for (int c = 2; c <= 200; c += 2) timeCurves += row[c - 1];
-  for (int c = 202; c <= 400; c += 2) temperatures += row[c - 1];
+  for (int32_t t = 1; t <= CurveTableStore::kTimeCurveLimit; ++t) timeCurves += row[CurveColumn(t) - 1];
+  for (int32_t t = CurveTableStore::kTemperatureCurveFirst; t <= CurveTableStore::kTemperatureCurveLast; ++t)
+    temperatures += row[CurveColumn(t) - 1];
   temperatureCurves = ClampToInt32(static_cast<double>(temperatureCurves + temperatures));
 
   if (ReadMasInt(kControlModeOption) == 2) return;

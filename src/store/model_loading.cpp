@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
 #include "store/model.h"
 #include "store/store.h"
@@ -145,14 +146,14 @@ void TakeBlockNodeOptions(const ModelBlock& block) {
 // Partial-model element flags are read only for static passes that ask for
 // them: in other kinds (15,3) may hold a value of another meaning.
 int32_t PartialModelReading() {
-  return ReadStoreInt(kStoreMAS, 15, 3) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
+  return ReadMasInt(kPartialModelOption) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
 }
 
 void ReadNodesAndElementsFromFiles() {
   ModelArrays& m = gModel;
   m.ReferenceSystemNumber = 0;
   if (gStart.AnalysisType == 4) {
-    m.ReferenceSystemNumber = ReadStoreInt(kStoreMAS, 4, 35);
+    m.ReferenceSystemNumber = ReadMasInt(kReferenceSystemOption);
     m.ExtraNodeCount = ReadExtraNodes();
   }
   if (ReadNodeFile() == 0 || m.NodeCount <= 0) StopNoNodes();
@@ -218,6 +219,18 @@ void ReadRestraintsAndPropertiesFromFiles() {
   if (m.HighestRestrainedNode > m.HighestNode) m.HighestRestrainedNode = m.HighestNode;
   ReadMaterialFile();
   ReadRealConstantFile();
+}
+
+// A set number of an element must name an entry of its table (0 = none), as
+// the readers of .MAT and .RLC hold the elements of the file road to theirs.
+void CheckBlockElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what) {
+  const int64_t elements = std::min<int64_t>(gModel.HighestElement, sets.size());
+  for (int64_t e = 1; e <= elements; ++e) {
+    const int32_t s = WidenSetNumber(sets(e));
+    if (s != 0 && (s < 1 || s > highest))
+      StopWithText("element " + std::to_string(e) + " in the model block names " + what + " " + std::to_string(s) +
+                   "; the model block defines " + what + "s up to " + std::to_string(highest));
+  }
 }
 
 // RestraintIndex(node) := the number of the node's restraint record. A record
@@ -312,7 +325,7 @@ void LoadNodesAndElements() {
   m.NodeGroupsOn = 0;
   m.MarkedNodeFlags.Free();
   m.MarkedNodeCount = 0;
-  gStart.AnalysisType = ReadStoreInt(kStoreMAS, 5, 7);
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
   if (const ModelBlock* block = gStart.ActiveModelBlock) {
     TakeBlockNodes(*block);
     TakeBlockGroups(*block);
@@ -328,6 +341,8 @@ void LoadRestraintsAndProperties() {
     TakeBlockMaterials(*block);
     TakeBlockRealConstants(*block);
     TakeBlockRestraints(*block);
+    CheckBlockElementSets(gModel.ElementMaterialSets, gModel.HighestMaterial, "material");
+    CheckBlockElementSets(gModel.ElementRealConstantSets, gModel.HighestRealConstantSet, "real-constant set");
   } else {
     ReadRestraintsAndPropertiesFromFiles();
   }

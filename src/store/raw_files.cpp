@@ -111,7 +111,14 @@ const char* RawSlotPath(int32_t slot) {
 
 void DeleteFileIfExists(const char* path) {
   // A file that a slot holds open stays (its writer would lose its data).
-  if (platform::FileExists(path) && FindRawSlot(path) == 0) platform::DeleteFile(path);
+  if (FindRawSlot(path) != 0) return;
+  // Only a file that opens for reading and writing goes: a write-protected
+  // one stays, so that the create that follows stops naming it instead of
+  // replacing it.
+  platform::FileHandle file = platform::OpenExistingFile(path);
+  if (file == platform::kNoFile) return;
+  platform::CloseFile(file);
+  platform::DeleteFile(path);
 }
 
 }  // namespace tava

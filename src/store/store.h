@@ -50,6 +50,7 @@ void WriteRawBytes(int32_t slot, const void* buffer, int64_t offset, int64_t len
 int64_t ReadRawBytesCounted(int32_t slot, void* buffer, int64_t offset, int64_t length);
 int64_t RawFileSize(int32_t slot);
 void CloseRawFile(int32_t slot);
+// Deletes the file when it opens for reading and writing and no slot holds it.
 void DeleteFileIfExists(const char* path);
 // The path a slot was opened with ("" for a free slot).
 const char* RawSlotPath(int32_t slot);

@@ -172,7 +172,7 @@ class NonlinearLoadCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+    ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   }
   // A problem with one group of type 45 whose GroupRecord words 6 and 7 are
   // given, and the time and temperature curves given by number.
@@ -261,7 +261,7 @@ class FrequencyNumbering : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the problem files do not open yet";
+    ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   }
   // Opens a problem of highestNode nodes whose .IDA (if any) holds bytes.
   std::string Open(int32_t highestNode, const std::vector<int32_t>* idaWords) {
