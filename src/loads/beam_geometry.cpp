@@ -117,7 +117,7 @@ void FindBeamReferencePoint(int32_t& element, double (&points)[9]) {
   }
 }
 
-void GetBeamAxisPoints(int32_t& element, double (&X)[3], double (&Y)[3], double (&Z)[3]) {
+void GetBeamAxisPoints(int32_t& element, double* X, double* Y, double* Z) {
   double points[9];
   FindBeamReferencePoint(element, points);
   for (int p = 0; p < 3; ++p) {
@@ -151,7 +151,7 @@ int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const d
   return 0;
 }
 
-void ApplyEndReleases(double* F, const int32_t (&codes)[2], double& L) {
+void ApplyEndReleases(double* F, const int32_t* codes, double& L) {
   // Terms counted from 1, as the end forces are.
   auto f = [F](int32_t j) -> double& { return F[j - 1]; };
   int32_t ry = 0, rz = 0;

@@ -155,7 +155,8 @@ void WriteModeForces();
 // (beam_geometry.cpp) I, J and K of the current line element: nodes 1 and 2
 // and the reference point; a zero length stops the run (2521 PIPE, 2522).
 void FindBeamReferencePoint(int32_t& element, double (&points)[9]);
-void GetBeamAxisPoints(int32_t& element, double (&X)[3], double (&Y)[3], double (&Z)[3]);
+// X, Y, Z: three values each, the x, y and z of I, J and K.
+void GetBeamAxisPoints(int32_t& element, double* X, double* Y, double* Z);
 // The triad e1 = I->J, e3 = e1 x (K - I), e2 = e3 x e1 of the three points
 // X, Y, Z (coordinates of I, J, K) and L = |J - I|; mode 1: six terms local
 // to global, 2: six global to local, 3: twelve global to local, 4: twelve
@@ -166,7 +167,7 @@ int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const d
                                double* vector);
 // F: twelve fixed-end forces in element axes; codes: the EndReleaseCode of
 // node I and of node J.
-void ApplyEndReleases(double* F, const int32_t (&codes)[2], double& L);
+void ApplyEndReleases(double* F, const int32_t* codes, double& L);
 
 // ------------------------------------------------------ layered shells
 // (layered_thickness.cpp) The total thickness of the current layered shell.
@@ -199,6 +200,27 @@ void EvaluateBilinearShellShapes(double r, double s, ShellNodeDerivatives& dN, S
 void EvaluateBilinearShellPoint(int32_t n, double r, double s, const ShellNodePoints& X, ShellSurfaceFrame& T,
                                 ShellNodeDerivatives& dN, ShellNodeFunctions& N);
 [[noreturn]] void StopOnZeroShellNormal();
+
+// ------------------------------------------------------ edge kernels
+// (edge_loads.cpp) The mean of the points of FaceNodeList(1 .. n).
+void ComputeFaceCentroid(int32_t& n, double& x, double& y, double& z);
+
+// ---------------------------------------------- curved and quadratic faces
+// (face_loads_curved_shell.cpp) Columns of a nine-node shell face: 8 under
+// the eight-node option or without a centre node, else 9.
+int32_t NineNodeShellFaceNodeCount();
+// (face_loads_quadratic.cpp) Points X[m][1..3] of face positions 1 .. 8 (or
+// 6); normals[m][1..3] := the unit normal of the face at position m (zero
+// where it cannot be formed or, on an eight-node face, where the node is
+// absent).
+using FaceNodePoints = double[10][4];
+void ComputeEightNodeFaceNormals(const FaceNodePoints& X, int32_t n, FaceNodePoints& normals);
+void ComputeSixNodeFaceNormals(const FaceNodePoints& X, int32_t n, FaceNodePoints& normals);
+// Nm := f1 f2; Na and Nb each lose Nm / 2.
+void SplitFaceMidsideFunction(double f1, double f2, double& Na, double& Nb, double& Nm);
+// In the eight-node derivative table of the point: the pairs of corners a
+// and b each lose half of the pair of mid-side node m.
+void SplitFaceMidsideDerivatives(int32_t a, int32_t b, int32_t m);
 
 // ------------------------------------------------- inertia loads and mass
 // The mass kernels: each zeroes and fills the caller's packed element mass

@@ -9,20 +9,6 @@
 
 namespace tava {
 
-// Edge and line loads.
-void ComputePlaneEdgeLoad(int32_t&) {}
-void ComputeBeamUniformLoad() {}
-void ComputeAxisymmetricShellLineLoad() {}
-void ComputeShellEdgeLoad(int32_t&) {}
-void ComputeQuadraticEdgeLoad(int32_t&) {}
-void ComputeSegmentedEdgeLoad(int32_t&) {}
-
-// Curved shell faces; eight- and six-node faces.
-void ComputeNineNodeShellFaceLoad() {}
-void ComputeEightNodeFaceLoad() {}
-void ComputeSixNodeFaceLoad(int32_t&) {}
-void ComputeSplitSixNodeFaceLoad(int32_t&) {}
-
 // Element end forces.
 void WriteElementEndForces(int32_t&) {}
 void WriteEndForceIndex() {}

@@ -102,8 +102,10 @@ TEST(BeamTriad, TurnsVectorsBetweenAxesAndRefusesAPointOnTheAxis) {
   const double onAxis[3][3] = {{1, 1, 1}, {0, 2, 5}, {0, 0, 0}};
   const double Zs[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
   const double Xi[3] = {1, 1, 1}, Yi[3] = {0, 0, 1};
-  double keep[6] = {1, 2, 3, 4, 5, 6};
+  double keep[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   EXPECT_EQ(tava::TransformWithBeamTriad(4, L, onAxis[0], onAxis[1], Zs[0], keep), 1);
+  EXPECT_EQ(keep[0], 1.0);  // left as it was
+  EXPECT_EQ(keep[11], 12.0);
   EXPECT_EQ(tava::TransformWithBeamTriad(4, L, X, Y, Zs[1], keep), 0);
   EXPECT_EQ(tava::TransformWithBeamTriad(4, L, Xi, Yi, Zs[2], keep), 1);
   const double sameX[3] = {1, 1, 4}, sameY[3] = {0, 0, 4};
