@@ -123,13 +123,17 @@ const BrickRule& BrickRuleOf(int32_t points) {
   return rules[points - 1];
 }
 
+// Four floats taken together: the three coordinates of a node, a row of
+// the Jacobian. Each lane is summed in its own order, as scalars would be.
+typedef float Float4 __attribute__((vector_size(16)));
+
 // The element's node list and coordinates as the brick's points use them.
 struct BrickNodes {
   int32_t Count = 0;
   bool EdgePresent[21] = {};
   bool CentrePresent = false;
   bool CornersOnly = true;  // exactly the eight corners
-  float X[22][4];           // x, y, z of local node k (and a pad)
+  Float4 X[22];             // x, y, z of local node k (and a zero)
 };
 
 void CollectBrickNodes(BrickNodes& b, int32_t n) {
@@ -137,25 +141,18 @@ void CollectBrickNodes(BrickNodes& b, int32_t n) {
   for (int32_t m = 9; m <= 20 && m <= n; ++m) b.EdgePresent[m] = gElement.CurrentNodes[m] != 0;
   b.CentrePresent = n >= kCentreNode && gElement.CurrentNodes[kCentreNode] != 0;
   b.CornersOnly = n == 8;
-  for (int32_t k = 1; k <= n; ++k) {
-    for (int32_t a = 0; a < 3; ++a) b.X[k][a] = NodeCoordinate(a + 1, k);
-    b.X[k][3] = 0.0f;
-  }
+  for (int32_t k = 1; k <= n; ++k) b.X[k] = Float4{NodeCoordinate(1, k), NodeCoordinate(2, k), NodeCoordinate(3, k), 0.0f};
 }
 
 // Jacobian determinant of the map over local nodes 1 .. n, each entry
 // summed over the nodes in their order.
 inline float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, int32_t count) {
-  float J[3][3] = {};
-  for (int32_t k = 1; k <= count; ++k) {
-    const float x = b.X[k][0], y = b.X[k][1], z = b.X[k][2];
-    for (int32_t a = 0; a < 3; ++a) {
-      const float d = p.dN[a + 1][k];
-      J[a][0] += d * x;
-      J[a][1] += d * y;
-      J[a][2] += d * z;
-    }
-  }
+  Float4 rows[3] = {};
+  for (int32_t k = 1; k <= count; ++k)
+    for (int32_t a = 0; a < 3; ++a) rows[a] += p.dN[a + 1][k] * b.X[k];
+  const float J[3][3] = {{rows[0][0], rows[0][1], rows[0][2]},
+                         {rows[1][0], rows[1][1], rows[1][2]},
+                         {rows[2][0], rows[2][1], rows[2][2]}};
   return Determinant3(J);
 }
 float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
