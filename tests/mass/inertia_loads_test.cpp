@@ -308,3 +308,29 @@ TEST_F(InertiaTest, PlaneElementsCarryTheirWholeWeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TETRA10 without all of its mid-edge nodes is loaded as the four-node
+// tetrahedron: a quarter of its weight at each corner.
+TEST_F(InertiaTest, TenNodeTetrahedraWithoutTheirMidEdgeNodes) {
+  b_.AddNode(1, 0, 0, 0), b_.AddNode(2, 1, 0, 0), b_.AddNode(3, 0, 1, 0), b_.AddNode(4, 0, 0, 1);
+  b_.AddNode(5, 0.5, 0, 0);
+  b_.AddGroup(1, tava::kTETRA10);
+  b_.AddMaterial(1, 1, 0.3f, 6);
+  b_.AddElement(1, 1, {1, 2, 3, 4}, {1, 0});
+  b_.AddElement(2, 1, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0}, {1, 0});
+  SetInertiaVector(1, tava::kLinearAcceleration, 0, 0, -1);
+  Open("tetra10");
+  int32_t lc = 1, code = 1, order = 0;
+  tava::ComputeNodalBodyAccelerations(lc, code);
+  for (int32_t e = 1; e <= 2; ++e) {
+    SCOPED_TRACE("element " + std::to_string(e));
+    tava::gWork.LoadVector.Fill(0.0);
+    tava::AddElementInertiaLoads(order, e);
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_NEAR(Load(n, 3), -0.25, 1e-6);
+    EXPECT_EQ(Load(5, 3), 0.0);
+  }
+}
+
+}  // namespace
