@@ -136,6 +136,7 @@ TEST_F(LoadVectorBuilder, PassWithPElementsRefusesACaseOutsideTheRange) {
   b.SetMasInt(3, 31, 51);
   b.AddNodalLoad(2, 1, 1, {50, 0, 0, 0, 0, 0, 0});
   testsupport::PrintingHost host("loads");
+  testsupport::SetPathStem(host.Context(), stem_);
   host.Install();
   EXPECT_EXIT(
       {
@@ -150,6 +151,7 @@ TEST_F(LoadVectorBuilder, GroupOutsideTheTableStopsBeforeItsRecordIsRead) {
   b.SetOption("LoadCaseFlags", 1, 10001);
   b.AddPressure(1, 1, 400000, {0, 0, 0, 0, 0, 1.0f}, 0);
   testsupport::PrintingHost host("loads");
+  testsupport::SetPathStem(host.Context(), stem_);
   host.Install();
   EXPECT_EXIT(
       {

@@ -8,6 +8,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +44,10 @@ class LoadStateTest : public ::testing::Test {
     tava::gNumbering = tava::NumberingArrays{};
     tava::gWork.LoadVector.Free();
     for (int32_t& c : tava::PressureSurfaceCounts) c = 0;
+    // A stop writes its run log beside the problem: in the temp folder.
+    const std::string stem = (std::filesystem::temp_directory_path() / "tava_loads_test").string();
+    std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+    tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
   }
   void TearDown() override { tava::gWork.LoadVector.Free(); }
 
@@ -105,6 +112,7 @@ class LoadStateTest : public ::testing::Test {
   // A host whose message boxes print "box: <text>" to stderr (death tests).
   void InstallHost() {
     host_ = std::make_unique<testsupport::PrintingHost>("loads");
+    testsupport::SetPathStem(host_->Context(), tava::gUnits.ProblemPath);
     host_->Install();
   }
   std::unique_ptr<testsupport::PrintingHost> host_;
