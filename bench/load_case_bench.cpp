@@ -60,14 +60,17 @@ testkit::ModelBuilder QuadraticBlockModel() {
   return b;
 }
 
-fs::path BenchFolder() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    std::atexit([] { fs::remove_all(BenchFolder()); });
+// Held for the life of the process, so that the folder is still named when
+// the exit handler removes it.
+const fs::path& BenchFolder() {
+  static const fs::path* dir = [] {
+    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid())));
+    fs::create_directories(*d);
     return d;
   }();
-  return dir;
+  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
+  (void)removedAtExit;
+  return *dir;
 }
 
 const std::string& ModelStem() {

@@ -15,7 +15,6 @@
 
 namespace tava {
 
-using kernel::Cross;
 using kernel::Dot;
 using kernel::Length;
 using kernel::LocalPoint;
@@ -224,7 +223,7 @@ void ComputeBeamUniformLoad() {
   double L = 0.0;
   double none[1] = {};
   if (TransformWithBeamTriad(6, L, X, Y, Z, none) != 0) {
-    kernel::ReportUnformedLoadFrame(("element " + std::to_string(e)).c_str());
+    ReportEdge("face");
     return;
   }
   const double q = gLoad.LoadMagnitude;
@@ -265,7 +264,7 @@ void ComputeAxisymmetricShellLineLoad() {
   double L = 0.0;
   double none[1] = {};
   if (TransformWithBeamTriad(6, L, X, Y, Z, none) != 0) {
-    kernel::ReportUnformedLoadFrame(("element " + std::to_string(e)).c_str());
+    ReportEdge("face");
     return;
   }
   if (gLoad.LoadDirection == kNormalLoad) {
@@ -331,16 +330,20 @@ void ComputeShellEdgeLoad(int32_t& shape) {
   WriteColumns(F, 2);
 }
 
+namespace {
+
 // Corner a, corner b and mid-side node m of edge f of a shell with c corners
 // (s = 4 - c).
 struct QuadraticEdge {
   int32_t a, b, m;
 };
-static QuadraticEdge EdgeNodes(int32_t s) {
+QuadraticEdge EdgeNodes(int32_t s) {
   const int32_t corners = 4 - s;
   const int32_t f = gLoad.LoadFace;
   return {f, f + 1 > corners ? 1 : f + 1, f + 4 - s};
 }
+
+}  // namespace
 
 void ComputeQuadraticEdgeLoad(int32_t& s) {
   const QuadraticEdge edge = EdgeNodes(s);

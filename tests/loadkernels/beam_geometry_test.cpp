@@ -70,8 +70,7 @@ TEST(BeamReferencePoint, ZeroLengthStopsTheRun) {
   };
   for (const auto& c : cases) {
     SetElement(c.kind, c.nodes);
-    testsupport::PrintingHost host("beam");
-    host.Install();
+    kernelfixture::StoppingHost host;
     EXPECT_EXIT(AxisOf(7), testing::ExitedWithCode(1), c.message);
   }
 }

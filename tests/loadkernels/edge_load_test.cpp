@@ -288,7 +288,7 @@ TEST(BeamUniformLoad, NodeThreeOnTheAxisGivesNoLoadAndAnErrorLine) {
   EXPECT_TRUE(kernelfixture::AllFinite());
   EXPECT_EQ(Sum(2)[2], 0.0);
   ASSERT_EQ(kernelfixture::CaughtLines().size(), 1u);
-  EXPECT_NE(kernelfixture::CaughtLines()[0].find("***ERROR  No load on element 17"), std::string::npos);
+  EXPECT_NE(kernelfixture::CaughtLines()[0].find("***ERROR  No load on face 2 of element 17:"), std::string::npos);
 }
 
 TEST(BeamUniformLoad, NormalLoadOnPipesAndLongBeamsStops) {
@@ -296,8 +296,7 @@ TEST(BeamUniformLoad, NormalLoadOnPipesAndLongBeamsStops) {
     SetElement(kind, {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 2, 0}});
     Describe(1, 4, 1.0);
     tava::gLoad.LoadElement = 8;
-    testsupport::PrintingHost host("beam load");
-    host.Install();
+    kernelfixture::StoppingHost host;
     EXPECT_EXIT(tava::ComputeBeamUniformLoad(), testing::ExitedWithCode(1), "message 2518");
   }
 }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "report/report_format.h"
 #include "run/run.h"
 #include "run/run_state.h"
+#include "support/test_host.h"
 
 namespace kernelfixture {
 
@@ -108,6 +111,19 @@ inline void SetSystem(int32_t kind, const std::array<double, 12>& frame) {
   m.SystemTypes(1) = kind;
   for (int v = 1; v <= 12; ++v) m.SystemFrames(v, 1) = frame[v - 1];
 }
+
+// A host for the stops: its message boxes print to stderr, and the run log
+// goes beside a problem in the temp folder.
+struct StoppingHost {
+  testsupport::PrintingHost host{"load kernels"};
+  StoppingHost() {
+    const std::string stem = (std::filesystem::temp_directory_path() / "tava_loadkernels_test").string();
+    std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+    tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+    testsupport::SetPathStem(host.Context(), stem);
+    host.Install();
+  }
+};
 
 }  // namespace kernelfixture
 

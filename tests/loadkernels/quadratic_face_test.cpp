@@ -303,6 +303,38 @@ TEST(NineNodeShellFace, FlatSquareOfSideTwo) {
   }
 }
 
+// One-dimensional quadratic Lagrange functions at -1, 0, 1.
+double Lagrange(double node, double t) {
+  if (node < 0) return t * (t - 1) / 2;
+  if (node > 0) return t * (t + 1) / 2;
+  return 1 - t * t;
+}
+
+TEST(NineNodeShellFace, EachNodeTakesItsIntegralOnADistortedRotatedFace) {
+  // Straight sides, centred mid-side nodes, the centre at the mean of the
+  // corners: the face is the bilinear map of its corners.
+  const std::vector<std::array<double, 2>> corners = {{3, 2.2}, {-0.5, 1.7}, {0, 0}, {2.6, -0.4}};
+  auto xy = QuadWithMidsides(corners);
+  xy.push_back({(3 - 0.5 + 0 + 2.6) / 4, (2.2 + 1.7 + 0 - 0.4) / 4});
+  const std::vector<Point> points = Flat(xy);
+  SetElement(kSHELL9, points);
+  Describe(6, 4, 1.5, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  tava::ComputeNineNodeShellFaceLoad();
+  auto map = [&](double r, double s) {
+    Point x{};
+    for (int k = 1; k <= 4; ++k)
+      for (int i = 0; i < 3; ++i) x[i] += reference::QuadFunction(k, r, s, false) * points[k - 1][i];
+    return x;
+  };
+  for (int32_t m = 1; m <= 9; ++m) {
+    const double share = reference::OverSquare(map, [&](double r, double s) {
+      return Lagrange(tava::kShellNodeR[m], r) * Lagrange(tava::kShellNodeS[m], s);
+    });
+    // Face 6: along the natural normal, the image of +z.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Force(m)[i], 1.5 * share * kPlacedNormal[i], 1e-9) << m;
+  }
+}
+
 TEST(NineNodeShellFace, DirectionalLoadInAUserSystemActsAlongItsAxisRow) {
   // Axis rows (1, 0, 0), (0, 0.8, -0.6), (0, 0.6, 0.8), stored by columns;
   // cylindrical, and still the same direction at every point.
@@ -324,8 +356,7 @@ TEST(NineNodeShellFace, CoincidentCornersStopTheRun) {
   points[4] = points[0];
   SetElement(kSHELL9, points);
   Describe(5, 4, 1.0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  testsupport::PrintingHost host("shell face");
-  host.Install();
+  kernelfixture::StoppingHost host;
   EXPECT_EXIT(tava::ComputeNineNodeShellFaceLoad(), testing::ExitedWithCode(1), "message 2524");
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kernel_fixture.h"
 #include "loads/loads.h"
 #include "support/test_host.h"
 
@@ -126,8 +127,7 @@ TEST(ShellFrames, SurfaceWithoutNormalStopsTheRun) {
     X[2][i] = X[1][i], X[3][i] = X[4][i], X[6][i] = X[8][i];
     X[5][i] = X[1][i], X[7][i] = X[4][i], X[9][i] = X[8][i];
   }
-  testsupport::PrintingHost host("shell");
-  host.Install();
+  kernelfixture::StoppingHost host;
   tava::ShellSurfaceFrame T{};
   EXPECT_EXIT(tava::EvaluateQuadraticShellPoint(9, 0.0, 0.0, X, T), testing::ExitedWithCode(1), "message 2524");
 }

@@ -246,7 +246,7 @@ TEST_F(LoadPassTest, DegenerateFacesAndEdgesLeaveNoNaN) {
   ASSERT_TRUE(loads.read);
   EXPECT_TRUE(loads.finite);
   const testkit::ReportText out = testkit::ReadReportLines(stem_ + ".OUT");
-  EXPECT_GE(testkit::FindLine(out, "***ERROR  No load on element 1"), 0);
+  EXPECT_GE(testkit::FindLine(out, "***ERROR  No load on face 1 of element 1:"), 0);
   EXPECT_GE(testkit::FindLine(out, "***ERROR  No load on edge"), 0);
   EXPECT_GE(testkit::FindLine(out, "***STOP Jacobi is zero for element #(      3)"), 0);
   // The SHELL6: three sub-triangles of area 1/8 + 1/8 + 1/4 of the face's
