@@ -201,8 +201,9 @@ ElementMassForm mass::FormElementMassMatrix(double* M, bool inReferenceFrame) {
         ComputePlaneQuadraticMass(8, mode, PlaneThickness(), ElementDensity(), M, inReferenceFrame);
         return {8, 2, false};
       }
-      // Three entries: a quadrilateral with node 4 at node 3.
-      if (count == 3) {
+      // Three entries, or a fourth that is absent: a quadrilateral with
+      // node 4 at node 3.
+      if (count == 3 || c.CurrentNodes[4] == 0) {
         c.CurrentNodes[4] = c.CurrentNodes[3];
         CopyColumn(3, 4);
         form.Reordered = true;
