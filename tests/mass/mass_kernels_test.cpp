@@ -617,3 +617,31 @@ TEST(MassKernels, TrussAndLayeredShellsThroughTheDispatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full integration takes 27 points for a list of exactly 20 entries: on a
+// curved brick exact, and not the 8 points' sum; a list of 21 entries keeps
+// its 8 points whatever the option.
+TEST(MassKernels, FullIntegrationOnlyForTwentyEntries) {
+  double M[231];
+  // Strongly curved, within the space of the 20-node brick.
+  const Map curved = [](double r, double s, double t) {
+    P3 x = Trilinear(r, s, t);
+    x[0] += 0.2 * r * r * s * t + 0.2 * s * s;
+    x[1] += 0.2 * s * s * t * r;
+    x[2] += 0.2 * t * t * r * s - 0.2 * r * r;
+    return x;
+  };
+  auto mass = [&](int n, int32_t integration) {
+    SetElement(45, Nodes(curved, kBrick, n), {}, {0, integration});
+    tava::ComputeBrickMass(1.0f, gElement.CurrentGroupWords, M);
+    return gTotals.ElementMass;
+  };
+  const double exact = IntegrateSolid(curved).Volume;
+  EXPECT_NEAR(mass(20, 2), exact, 2e-5 * exact);
+  EXPECT_NE(mass(20, 2), mass(20, 0));  // two different rules
+  EXPECT_EQ(mass(21, 2), mass(21, 0));
+}
+
+}  // namespace
