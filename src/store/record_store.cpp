@@ -242,12 +242,13 @@ int32_t ReadIndexEntry(StoreFileState& s, int32_t k) {
 
 void DetachStoreFile(int32_t store, int32_t mode);
 
-// Stores whose first field carries a value of its own rather than the key:
-// the water-motion index (the key of its data record), the design
-// constraints (their node or element) and the bond couplings (their set
-// number). Their records are not refused for a first field other than the key.
-bool FirstFieldHoldsData(int32_t store) {
-  return store == kStoreWMT || store == kStoreONC || store == kStoreOEC || store == kStoreJB2;
+// Most stores hold a record's key in its first word. The curve table keeps a
+// column there, the design constraints their node or element, the dynamic
+// response its selection data and a water-motion index record the key of its
+// data record: their first words are not checked against the key.
+bool FirstWordIsKey(int32_t store) {
+  return store != kStoreITC && store != kStoreONC && store != kStoreOEC && store != kStoreDYN &&
+         store != kStoreWMT;
 }
 
 // The block that holds key k's record, loaded into the cache (or the scratch
@@ -265,7 +266,7 @@ uint8_t* FetchRecordBlock(StoreFileState& s, int32_t k) {
   int32_t key = 0;
   std::memcpy(&key, block, 4);
   const int32_t store = static_cast<int32_t>(&s - files.data());
-  if (key != 0 && key != k && !FirstFieldHoldsData(store)) {
+  if (key != 0 && key != k && FirstWordIsKey(store)) {
     // The block belongs to another record: the file is damaged.
     char why[160];
     std::snprintf(why, sizeof why, "key %d points to data block %d, which holds the record of key %d", k, d, key);
