@@ -739,6 +739,12 @@ class Layout {
             PadToPosition();
             PutPlainInteger(line_, item->w, values_.Segment().IntAt(values_.Index()));
             position_ = line_.size();
+          } else if (item->kind == ItemKind::kText && item->w > 0 &&
+                     values_.Segment().Kind() == ReportValueKind::kText) {
+            // A text under Aw always places w characters.
+            PadToPosition();
+            PutText(line_, item->w, values_.Segment().TextAt(values_.Index()));
+            position_ = line_.size();
           } else {
             PutValue(*item);
           }
@@ -855,11 +861,36 @@ void FormatText(std::span<char> buffer, const ReportLineFormat& format, ReportVa
   LayOut(format, values, emit);
 }
 
+void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
+  static LineBuffer field;
+  field.clear();
+  PutPlainInteger(field, w, value);
+  const size_t n = std::min(field.size(), buffer.size());
+  std::memcpy(buffer.data(), field.data(), n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
+}
+
+void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
+  static LineBuffer field;
+  field.clear();
+  PutGeneral(field, w, d, 0, value);
+  const size_t n = std::min(field.size(), buffer.size());
+  std::memcpy(buffer.data(), field.data(), n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
+}
+
 void FormatText(std::span<char> buffer, std::string_view editList, ReportValueList values) {
   FormatText(buffer, CachedReportLineFormat(editList), values);
 }
 
 void WriteReportText(int32_t unit, std::string_view text) {
+  char small[256];
+  if (text.size() < sizeof small) {  // the common line, without an allocation
+    small[0] = ' ';
+    std::memcpy(small + 1, text.data(), text.size());
+    EmitReportLine(unit, std::string_view(small, text.size() + 1));
+    return;
+  }
   std::string line = " ";
   line.append(text);
   EmitReportLine(unit, line);

@@ -173,6 +173,11 @@ inline void FormatText(std::span<char> buffer, std::string_view editList, std::i
   FormatText(buffer, editList, ReportValueList(values.begin(), values.size()));
 }
 
+// The same for the edit lists ( Iw ) with one integer and ( Gw.d ) with one
+// real: the field written straight into the buffer, as FormatText lays it out.
+void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value);
+void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value);
+
 // One line: a blank, then the text.
 void WriteReportText(int32_t unit, std::string_view text);
 
