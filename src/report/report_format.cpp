@@ -436,6 +436,34 @@ int32_t DecimalLength(uint32_t v) {
   if (value < 0) *--p = '-';
 }
 
+// The same into a caller's buffer: exactly max(w, 1) characters at `at`.
+char* PutPlainIntegerAt(char* at, int32_t w, int32_t value) {
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int32_t length = DecimalLength(magnitude) + (value < 0 ? 1 : 0);
+  const int32_t width = std::max(w, 1);
+  char* const end = at + width;
+  if (length > width) {
+    std::memset(at, '*', static_cast<size_t>(width));
+    return end;
+  }
+  std::memset(at, ' ', static_cast<size_t>(width - length));
+  char* p = end;
+  while (magnitude >= 100) {
+    const uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--p = kDigitPairs[2 * magnitude + 1];
+    *--p = kDigitPairs[2 * magnitude];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+  return end;
+}
+
 // Iw and Iw.m.
 void PutInteger(LineBuffer& out, int32_t w, int32_t m, int32_t value) {
   if (m < 0) return PutPlainInteger(out, w, value);
@@ -862,13 +890,24 @@ void FormatText(std::span<char> buffer, const ReportLineFormat& format, ReportVa
 }
 
 void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
-  static LineBuffer field;
-  field.clear();
-  PutPlainInteger(field, w, value);
-  const size_t n = std::min(field.size(), buffer.size());
-  std::memcpy(buffer.data(), field.data(), n);
+  char field[kMaxFieldWidth + 1];
+  const size_t length = static_cast<size_t>(PutPlainIntegerAt(field, std::min(w, kMaxFieldWidth), value) - field);
+  const size_t n = std::min(length, buffer.size());
+  std::memcpy(buffer.data(), field, n);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
 }
+
+char* PutIntegerField(char* at, int32_t w, int32_t value) { return PutPlainIntegerAt(at, w, value); }
+
+char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
+  static LineBuffer field;
+  field.clear();
+  PutGeneral(field, w, d, 0, value);
+  std::memcpy(at, field.data(), field.size());
+  return at + field.size();
+}
+
+void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
 
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
   static LineBuffer field;

@@ -178,6 +178,15 @@ inline void FormatText(std::span<char> buffer, std::string_view editList, std::i
 void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value);
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value);
 
+// The lines of the large tables laid out by their writers field by field,
+// with the text their edit lists give: Iw of an integer (max(w, 1)
+// characters) and Gw.d of a real (w characters; w > 4 and d >= 1 take the
+// fixed form where it applies) placed at `at`; both return the end of the field.
+char* PutIntegerField(char* at, int32_t w, int32_t value);
+char* PutGeneralField(char* at, int32_t w, int32_t d, double value);
+// One line as the caller laid it out.
+void WriteReportLine(int32_t unit, std::string_view line);
+
 // One line: a blank, then the text.
 void WriteReportText(int32_t unit, std::string_view text);
 
