@@ -44,10 +44,10 @@ void WriteNodeLine(int32_t unit, int32_t n) {
   char line[1 + 8 + kDofPerNode * 4 + 3 * 14];
   char* at = line;
   *at++ = ' ';
-  at = PutIntegerField(at, 8, n);
+  at = PutIntegerField<8>(at, n);
   for (int32_t k = 1; k <= kDofPerNode; ++k) {
     *at++ = ' ';
-    at = PutIntegerField(at, 3, BoundaryCode(n, k));
+    at = PutIntegerField<3>(at, BoundaryCode(n, k));
   }
   for (double x : {gModel.NodeX(n), gModel.NodeY(n), gModel.NodeZ(n)}) {
     *at++ = ' ';

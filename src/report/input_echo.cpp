@@ -79,18 +79,20 @@ void WriteElementLines(int32_t unit, int32_t e) {
   const int32_t count = std::clamp(c.CurrentNodeCount, 0, kMostElementNodes);
   constexpr int32_t kNodesPerLine = 6, kContinuation = 27;
   char line[8 + 5 + 4 + 3 + 4 + 4 + kNodesPerLine * 9 + 8];
-  char* at = PutIntegerField(line, 8, e);
-  const int32_t data[4] = {c.CurrentGroup, c.CurrentMaterial, c.CurrentRealSet, c.CurrentCoordSystem};
-  const int32_t widths[4] = {4, 3, 4, 4};
-  for (int32_t i = 0; i < 4; ++i) {
-    *at++ = ' ';
-    at = PutIntegerField(at, widths[i], data[i]);
-  }
+  char* at = PutIntegerField<8>(line, e);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentGroup);
+  *at++ = ' ';
+  at = PutIntegerField<3>(at, c.CurrentMaterial);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentRealSet);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentCoordSystem);
   int32_t k = 0;
   for (;;) {
     for (int32_t j = 0; j < kNodesPerLine && k < count; ++j, ++k) {
       *at++ = ' ';
-      at = PutIntegerField(at, 8, c.CurrentNodes[k + 1]);
+      at = PutIntegerField<8>(at, c.CurrentNodes[k + 1]);
     }
     WriteReportLine(unit, std::string_view(line, static_cast<size_t>(at - line)));
     if (k == count && (count == 0 || count % kNodesPerLine != 0)) return;

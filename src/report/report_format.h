@@ -184,6 +184,45 @@ void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double valu
 // fixed form where it applies) placed at `at`; both return the end of the field.
 char* PutIntegerField(char* at, int32_t w, int32_t value);
 char* PutGeneralField(char* at, int32_t w, int32_t d, double value);
+
+// Iw for a width known where it is used (1 to 16): the same text, built in
+// a small field of the caller's frame and placed whole.
+template <int32_t W>
+inline char* PutIntegerField(char* at, int32_t value) {
+  static_assert(W >= 1 && W <= 16);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char field[16];
+  std::memset(field, ' ', sizeof field);
+  char* p = field + W;
+  while (magnitude >= 100) {
+    const uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    if (p - field < 2) {
+      std::memset(at, '*', W);
+      return at + W;
+    }
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  const int32_t last = magnitude >= 10 ? 2 : 1;
+  if (p - field < last + (value < 0 ? 1 : 0)) {
+    std::memset(at, '*', W);
+    return at + W;
+  }
+  if (magnitude >= 10) {
+    *--p = kPairs[2 * magnitude + 1];
+    *--p = kPairs[2 * magnitude];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+  std::memcpy(at, field, W);
+  return at + W;
+}
 // One line as the caller laid it out.
 void WriteReportLine(int32_t unit, std::string_view line);
 
