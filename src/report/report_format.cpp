@@ -900,6 +900,42 @@ void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
 char* PutIntegerField(char* at, int32_t w, int32_t value) { return PutPlainIntegerAt(at, w, value); }
 
 char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
+  // The fixed form of a nonzero finite value in a field of up to 64
+  // characters, from the fast rounding: as PutGeneral lays it out.
+  constexpr int32_t kShortField = 64;
+  if (w > 4 && w <= kShortField && d >= 1 && d <= 9 && value != 0.0 && std::isfinite(value)) {
+    char digits[16];
+    int32_t exponent = 0;
+    if (RoundToSignificantFast(std::fabs(value), d, digits, exponent)) {
+      const int32_t before = exponent + 1;
+      if (before >= 0 && before <= d) {
+        const bool negative = std::signbit(value);
+        const int32_t room = w - 4;
+        bool zero = before == 0;
+        int32_t n = (negative ? 1 : 0) + (zero ? 1 : 0) + d + 1;
+        if (n > room && zero) {  // the 0 before the point goes when there is no room for it
+          zero = false;
+          --n;
+        }
+        if (n <= room) {
+          static constexpr char kBlanks[kShortField + 1] =
+              "                                                                ";
+          char field[kShortField];
+          std::memcpy(field, kBlanks, sizeof field);  // whole-word stores
+          char* p = field + (room - n);
+          if (negative) *p++ = '-';
+          if (zero) *p++ = '0';
+          for (int32_t i = 0; i < d; ++i) {
+            if (i == before) *p++ = '.';
+            *p++ = digits[i];
+          }
+          if (before == d) *p++ = '.';
+          std::memcpy(at, field, static_cast<size_t>(w));
+          return at + w;
+        }
+      }
+    }
+  }
   static LineBuffer field;
   field.clear();
   PutGeneral(field, w, d, 0, value);
@@ -910,11 +946,10 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
 void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
 
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
-  static LineBuffer field;
-  field.clear();
-  PutGeneral(field, w, d, 0, value);
-  const size_t n = std::min(field.size(), buffer.size());
-  std::memcpy(buffer.data(), field.data(), n);
+  char field[kMaxFieldWidth + 1];
+  const size_t length = static_cast<size_t>(PutGeneralField(field, std::min(w, kMaxFieldWidth), d, value) - field);
+  const size_t n = std::min(length, buffer.size());
+  std::memcpy(buffer.data(), field, n);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
 }
 
