@@ -195,8 +195,11 @@ int64_t MasFieldOffset(platform::FileHandle file, int32_t key, int32_t field) {
   const int64_t firstDataBlock = firstIndexBlock + CeilDiv(capacity, s / 4);
   const int64_t block = ReadWord(file, (firstIndexBlock - 1) * s + 4LL * (key - 1));
   if (block < 1) return -1;
-  const int64_t offset = (firstDataBlock + block - 2) * s + 4LL * (field - 1);
+  const int64_t recordByte = (firstDataBlock + block - 2) * s;
+  const int64_t offset = recordByte + 4LL * (field - 1);
   if (offset + 4 > platform::FileSize(file)) return -1;
+  // A block that holds another record's key is a damaged .MAS: not touched.
+  if (ReadWord(file, recordByte) != key) return -1;
   return offset;
 }
 

@@ -51,6 +51,7 @@ void OpenIntoSlot(const char* path, bool create, int32_t& slot, int32_t& error) 
   platform::FileHandle h = create ? platform::CreateFileReplacing(path) : platform::OpenExistingFile(path);
   if (h == platform::kNoFile) {
     slot = 0;
+    RefuseNonRegularFile(path);
     return;
   }
   int32_t s = reuse != 0 ? reuse : GetFreeRawSlot();
@@ -102,6 +103,12 @@ void CloseRawFile(int32_t slot) {
   if (g_slots[slot].handle != platform::kNoFile) platform::CloseFile(g_slots[slot].handle);
   g_slots[slot].handle = platform::kNoFile;
   g_slots[slot].path.clear();
+}
+
+void RefuseNonRegularFile(const char* path) {
+  if (!platform::IsNonRegularFile(path)) return;
+  StopWithText(std::string(path) +
+               " is not a regular file (a named pipe, a device or a folder); a pass reads and writes only regular files");
 }
 
 const char* RawSlotPath(int32_t slot) {

@@ -79,8 +79,8 @@ TEST(ProblemPath, MissingOrUnusablePathsStopTheRun) {
       {{"tava-host", "0"}, nullptr, "NO PROBLEM PATH"},
       {{"tava-host", "0"}, "", "NO PROBLEM PATH"},
       {{"tava-host", "0"}, " \t\r\n", "NO PROBLEM PATH"},
-      {{"tava-host", "0"}, longPath.c_str(), "NO PROBLEM PATH"},
-      {{"tava-host", "0", longPath}, nullptr, "NO MAS FILE"},
+      {{"tava-host", "0"}, longPath.c_str(), "The problem path has 252 characters; at most 251 leave room"},
+      {{"tava-host", "0", longPath}, nullptr, "The problem path has 252 characters; at most 251 leave room"},
       {{"tava-host", "0", "ABSENT"}, nullptr, "NO MAS FILE"},
       {{"tava-host", "0", " "}, "P\r\n", "NO MAS FILE"},
   };
