@@ -1,6 +1,7 @@
 // The input report .OUT: the edit-list formatter every report line is laid
 // out with (report_format.h), the input-echo driver with its element table
-// (input_echo.cpp) and the section writers it calls (sections.cpp).
+// (input_echo.cpp) and the section writers it calls (echo_*.cpp, with their
+// shared pieces in echo_support.h, and sections.cpp).
 #ifndef TAVA_REPORT_REPORT_H
 #define TAVA_REPORT_REPORT_H
 
@@ -13,6 +14,8 @@ namespace tava {
 
 // The echo of the input (for passes that echo it).
 void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveGate);
+// The time (kind 1, slots 1 .. 100) or temperature curves (kind 2, slots
+// 101 .. 200) of .ITC; nothing under arc-length control.
 void PrintCurves(int32_t first, int32_t last, int32_t curveListKind);
 void PrintNonlinearControl(int32_t& equationTotal);
 void PrintOptimizationInput();
@@ -23,18 +26,27 @@ void PrintElementTable();
 std::vector<std::string> LayOutElementLine(int32_t e);
 
 // Section writers of the echo, in the order the driver calls them.
+// Banner and problem heading (echo_banner.cpp); the heading ends with the
+// ITERATION heading of a pass that appends to an earlier pass's report.
 void PrintBanner();
 void PrintProblemHeading();
-// 1 when the input echo is off, 0 otherwise.
+void PrintIterationHeading();
+// Element groups (echo_groups.cpp): 1 when the input echo is off, 0
+// otherwise; sets gEcho's NonlinearOptionSum and GapGroupCount either way.
 int32_t PrintElementGroups();
+// Real constants (echo_real_constants.cpp).
 void PrintRealConstants();
+// Materials and material curves (echo_materials.cpp).
 void PrintMaterialProperties();
 void PrintMaterialCurves();
+// Nodes, restraints, inertia and thermal loads, reactions (echo_nodes.cpp;
+// PrintCurves is there too).
 void PrintNodalInputData();
 void PrintRestraintCodes();
 void PrintInertialLoads();
 void PrintThermalLoads();
 void PrintReactionFlags();
+// Loads, couplings and constraints (sections.cpp).
 void PrintConcentratedNodalLoads();
 void PrintElementPressures();
 void PrintBeamConcentratedLoads();

@@ -1,21 +1,10 @@
 // The section writers of the input echo and the analysis-control and
-// optimization echoes, each still an empty routine under its own name.
+// optimization echoes that are still empty routines under their own names.
 // Report layer: they write through the report formatter and read the stores.
 #include "report/report.h"
 
 namespace tava {
 
-void PrintBanner() {}
-void PrintProblemHeading() {}
-int32_t PrintElementGroups() { return 0; }
-void PrintRealConstants() {}
-void PrintMaterialProperties() {}
-void PrintMaterialCurves() {}
-void PrintNodalInputData() {}
-void PrintRestraintCodes() {}
-void PrintInertialLoads() {}
-void PrintThermalLoads() {}
-void PrintReactionFlags() {}
 void PrintConcentratedNodalLoads() {}
 void PrintElementPressures() {}
 void PrintBeamConcentratedLoads() {}
@@ -23,7 +12,6 @@ void PrintBeamPressureDistributions() {}
 void PrintJointBondCoupling() {}
 void PrintCoupledDofs(int32_t&) {}
 void PrintConstraintEquations(int32_t&, int32_t&, int32_t&, int32_t&, int32_t&) {}
-void PrintCurves(int32_t, int32_t, int32_t) {}
 void PrintNonlinearControl(int32_t&) {}
 void PrintOptimizationInput() {}
 void PrintPrescribedDisplacements(int32_t&, int32_t&, std::span<const float, 6>, std::span<const int32_t, 6>,
