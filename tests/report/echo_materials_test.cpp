@@ -2,7 +2,7 @@
 // (1.0E-21 hidden, 2.0E-20 shown), property 19 without a label, the labels
 // one column shorter, creep law 0 with constants and law 1 without, every
 // matrix and, in the material after, none; a water table W(i) = i, so that
-// each printed value names its own index, reached through index record 2;
+// each printed value names its own index, reached through index record 2, which names data record 5;
 // and the material curves of one point, of each type.
 #include <gtest/gtest.h>
 
@@ -41,13 +41,12 @@ testkit::ModelBuilder MaterialModel() {
   SetMatFloat(b, 1, 105, 2.5f);
   SetMatFloat(b, 1, 108, 3.5f);
   b.SetField(".MAT", 1, 156, 2);
-  // Index record 2 names its data record by its key word, the record itself:
-  // the store takes a key word that differs from the record's key for a
-  // damaged file.
+  // Index record 2 names data record 5 in its first word.
   testkit::StoreFileWriter& wmt = b.Store(".WMT", 161, 10);
   std::vector<float> w;
   for (int32_t i = 1; i <= 151; ++i) w.push_back(static_cast<float>(i));
-  wmt.SetFloats(2, 11, w);
+  wmt.SetInt(2, 1, 5);
+  wmt.SetFloats(5, 11, w);
 
   // 3 (2 is absent): creep law 1 without constants, every matrix.
   b.AddMaterial(3, 7.0e10f, 0.0f, 2700.0f);
