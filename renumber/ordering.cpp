@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -46,36 +47,61 @@ class WorkArray {
   std::unique_ptr<T[]> values_;
 };
 
+// The arrays of one of Sloan's orderings over all vertices, allocated for
+// the first component it orders and reused by the others: records, states,
+// the queue's lazy tier and buckets, and (for all but the first, which
+// orders in the workspace's sequence) the order itself.
+struct SloanSpace {
+  WorkArray<SloanVertex> vertices;
+  WorkArray<SloanState> status;
+  WorkArray<int32_t> lazy;
+  WorkArray<int32_t> ownSequence;
+  std::vector<int32_t> bucketHeads;                 // first vertex of each priority
+  std::vector<uint64_t> bucketBits, bucketSummary;  // non-empty priorities
+  int64_t profile = 0;          // of the order
+  int64_t reversedProfile = 0;  // of the order reversed
+
+  void Allocate(int32_t n) {
+    if (vertices.data() == nullptr) vertices = WorkArray<SloanVertex>(n);
+    if (status.data() == nullptr) status = WorkArray<SloanState>(n);
+    if (lazy.data() == nullptr) lazy = WorkArray<int32_t>(n);
+  }
+  int32_t* OwnSequence(int32_t n) {
+    if (ownSequence.data() == nullptr) ownSequence = WorkArray<int32_t>(n);
+    return ownSequence.data();
+  }
+};
+
+// Sloan's orderings tried on a component: from either end of the pair, each
+// with two weights on the current degree.
+constexpr int kSloanRuns = 4;
+
 // Work arrays over all vertices, reused by every component.
 // cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
 // on every vertex of a component not met yet.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : levelA(n), levelB(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
-        cuthillMcKeePosition(n), status(n), reached(n) {
+      : levelA(n), levelB(n), levelC(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
+        cuthillMcKeePosition(n), reached(n) {
     // The first writes of big arrays are mostly the system's page faults,
     // which several threads take at once.
     RunInParts(n, [this](int32_t first, int32_t last) {
       std::fill(levelA.data() + first, levelA.data() + last, -1);
       std::fill(levelB.data() + first, levelB.data() + last, -1);
       std::fill(cuthillMcKeePosition.data() + first, cuthillMcKeePosition.data() + last, -1);
-      std::fill(status.data() + first, status.data() + last, kInactive);
       std::fill(reached.data() + first, reached.data() + last, uint8_t{0});
     });
   }
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
+  WorkArray<int32_t> levelC;                 // levels of the Cuthill-McKee order from the start
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
   WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  WorkArray<SloanState> status;              // Sloan's state; kPostactive = placed
   WorkArray<uint8_t> reached;                // 1 on the components met so far
   std::vector<int32_t> levelStarts;          // where each level begins in sequence
-  WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
-  WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
-  std::vector<int32_t> bucketHeads;          // Sloan: first vertex of each priority
-  std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
-  int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
+  SloanSpace sloan[kSloanRuns];
+  int64_t reverseCuthillMcKeeProfile = 0;
 };
 
 // Breadth-first levels from root over a component not met before: level(v)
@@ -221,8 +247,8 @@ struct PeripheralPair {
 // in the exact tier.
 class SloanQueue {
  public:
-  SloanQueue(Workspace& work, int32_t* lazy, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
-      : vertices_(work.sloan.data()), lazy_(lazy), lowest_(lowest), highestBucket_(highest - lowest),
+  SloanQueue(SloanSpace& work, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
+      : vertices_(work.vertices.data()), lazy_(work.lazy.data()), lowest_(lowest), highestBucket_(highest - lowest),
         weight_(weight) {
     SetThreshold(degreeDecides ? kFirstThreshold : kEveryDegree);
     const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
@@ -506,41 +532,62 @@ struct SloanRun {
   }
 };
 
+// Sloan's weights: degree on the current degree (0: set for the component
+// by DegreeWeight), distance on the distance to the start of the pair.
+struct SloanWeights {
+  int32_t degree = 0, distance = kSloanDistanceWeight;
+};
+
 // Sloan's weight on the current degree for a component: above the largest
 // distance term, so that the current degree decides and the distance to the
 // far end breaks ties, as far as the queue's priority range allows.
-int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
-  const int64_t distanceTerms = int64_t{kSloanDistanceWeight} * eccentricity;
+int32_t DegreeWeight(int32_t highestDegree, int32_t highestDistanceTerm) {
+  const int64_t distanceTerms = highestDistanceTerm;
   const int64_t affordable = (kSloanPriorityLimit - distanceTerms) / (highestDegree + 1);
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
+// The profile of a component's order reversed: the row of each vertex there
+// reaches back to its neighbour that comes last here. position is scratch.
+int64_t ReversedProfile(const NodeGraph& graph, const int32_t* sequence, int32_t size, int32_t* position) {
+  const int64_t* rows = graph.RowStart.data();
+  const int32_t* neighbours = graph.Neighbours.data();
+  for (int32_t p = 0; p < size; ++p) position[sequence[p]] = p;
+  int64_t profile = 0;
+  for (int32_t p = 0; p < size; ++p) {
+    const int32_t v = sequence[p];
+    int32_t last = p;
+    for (int64_t k = rows[v]; k < rows[v + 1]; ++k) last = std::max(last, position[neighbours[k]]);
+    profile += last - p;
+  }
+  return profile;
+}
+
 // Sloan's profile-reducing ordering of the component whose vertices are
-// listed in component, from pair.end towards pair.start; work.sequence (which
-// may be the list) takes the vertices in their new order. Priority of a
-// vertex: W2 x distance to pair.start - W1 x current degree. Returns false,
-// the order unfinished, when abandon is set while it runs.
+// listed in component, from pair.end towards pair.start, into sequence
+// (which may be the list), with its profile and that of its reverse in
+// space. Priority of a vertex: W2 x distance to pair.start - W1 x current
+// degree. Returns false, the order unfinished, when abandon is set while it
+// runs.
 constexpr int32_t kAbandonCheckSteps = 4096;
 
-bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work,
-                const std::atomic<bool>* abandon) {
-  if (work.sloan.data() == nullptr) work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
-  if (work.lazy.data() == nullptr) work.lazy = WorkArray<int32_t>(graph.VertexCount);
-  int32_t* sequence = work.sequence.data();
-  SloanVertex* vertices = work.sloan.data();
-  SloanState* status = work.status.data();
+bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, SloanSpace& space,
+                int32_t* sequence, const std::atomic<bool>* abandon, SloanWeights weights) {
+  space.Allocate(graph.VertexCount);
+  SloanVertex* vertices = space.vertices.data();
+  SloanState* status = space.status.data();
   const int32_t highestDegree = pair.highestDegree;
-  const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
+  const int32_t w2 = weights.distance;
+  const int32_t w1 = weights.degree > 0 ? weights.degree : DegreeWeight(highestDegree, w2 * pair.eccentricity);
   RunInParts(pair.size, [&](int32_t first, int32_t last) {
     for (int32_t k = first; k < last; ++k) {
       const int32_t v = component[k];
-      vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
+      vertices[v] = {w2 * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
       status[v] = kInactive;
     }
   });
-  const int32_t highestDistanceTerm = kSloanDistanceWeight * pair.eccentricity;
-  SloanQueue queue(work, work.lazy.data(), -w1 * (highestDegree + 1), highestDistanceTerm, w1,
-                   w1 > highestDistanceTerm);
+  const int32_t highestDistanceTerm = w2 * pair.eccentricity;
+  SloanQueue queue(space, -w1 * (highestDegree + 1), highestDistanceTerm, w1, w1 > highestDistanceTerm);
   SloanRun run{graph.RowStart.data(), graph.Neighbours.data(), status, vertices, queue};
   int64_t profile = 0;
   int32_t numbered = 0;
@@ -555,44 +602,53 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
     profile += run.NumberNext(i, numbered);
     sequence[numbered++] = i;
   }
-  work.sloanProfile = profile;
+  space.profile = profile;
+  space.reversedProfile = ReversedProfile(graph, sequence, pair.size, space.lazy.data());
   return true;
 }
 
+// One of Sloan's orderings tried on a component: its pair (the search's or
+// the search's turned round), weights, arrays and order.
+struct SloanCandidate {
+  PeripheralPair pair;
+  SloanWeights weights;
+  SloanSpace* space = nullptr;
+  int32_t* sequence = nullptr;
+  bool finished = false;
+};
+
 // Sloan's ordering of a pair run on a second thread while the caller checks
-// the pair: it touches only the Sloan records, the states, work.sequence and
-// the queue, none of which the Cuthill-McKee check uses.
+// the pair: it touches only its space and sequence, none of which the
+// Cuthill-McKee check uses.
 class SloanInBackground {
  public:
-  SloanInBackground(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work)
-      : thread_([this, &graph, pair, component, &work] {
+  SloanInBackground(const NodeGraph& graph, const int32_t* component, SloanCandidate& candidate)
+      : thread_([this, &graph, component, &candidate] {
           // Memory that cannot be had here leaves the order unfinished; the
           // caller then orders the component itself.
           try {
-            finished_ = SloanOrder(graph, pair, component, work, &abandon_);
+            candidate.finished = SloanOrder(graph, candidate.pair, component, *candidate.space,
+                                            candidate.sequence, &abandon_, candidate.weights);
           } catch (const std::exception&) {
-            finished_ = false;
+            candidate.finished = false;
           }
         }) {}
   SloanInBackground(const SloanInBackground&) = delete;
   SloanInBackground& operator=(const SloanInBackground&) = delete;
   ~SloanInBackground() { Abandon(); }
 
-  // Waits for the order; true when it is complete.
-  bool Finish() {
+  // Waits for the order.
+  void Finish() {
     if (thread_.joinable()) thread_.join();
-    return finished_;
   }
 
   void Abandon() {
     abandon_.store(true, std::memory_order_relaxed);
     if (thread_.joinable()) thread_.join();
-    finished_ = false;
   }
 
  private:
   std::atomic<bool> abandon_{false};
-  bool finished_ = false;
   std::thread thread_;
 };
 
@@ -638,14 +694,60 @@ bool TriesSloan(Ordering ordering, const PeripheralPair& pair) {
 
 // Starts Sloan's ordering of pair on a second thread where the component is
 // large enough and a thread is to be had.
-void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair& pair, const int32_t* component,
-                Workspace& work, std::optional<SloanInBackground>& background) {
-  if (!TriesSloan(ordering, pair) || pair.size < kBackgroundLeast) return;
+void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* component, SloanCandidate& candidate,
+                std::optional<SloanInBackground>& background) {
+  if (!TriesSloan(ordering, candidate.pair) || candidate.pair.size < kBackgroundLeast) return;
   try {
-    background.emplace(graph, pair, component, work);
+    background.emplace(graph, component, candidate);
   } catch (const std::exception&) {
     background.reset();  // no thread to be had: Sloan runs after the search
   }
+}
+
+// Runs the candidates after the first, each on a thread of its own where
+// the component is big enough and threads are to be had (otherwise on the
+// caller), and beside() on the caller meanwhile. A candidate whose memory
+// cannot be had stays unfinished.
+template <typename Beside>
+void RunOtherCandidates(const NodeGraph& graph, const int32_t* component, SloanCandidate* candidates, int count,
+                        const Beside& beside) {
+  const auto run = [&graph, component](SloanCandidate& candidate) {
+    try {
+      candidate.finished =
+          SloanOrder(graph, candidate.pair, component, *candidate.space, candidate.sequence, nullptr, candidate.weights);
+    } catch (const std::exception&) {
+      candidate.finished = false;
+    }
+  };
+  std::thread threads[kSloanRuns];
+  for (int c = 1; c < count; ++c) {
+    if (candidates[c].pair.size >= kBackgroundLeast) {
+      try {
+        candidates[c].sequence = candidates[c].space->OwnSequence(graph.VertexCount);
+        threads[c] = std::thread(run, std::ref(candidates[c]));
+        continue;
+      } catch (const std::exception&) {
+        // no thread or no memory to be had: run here
+      }
+    }
+    try {
+      candidates[c].sequence = candidates[c].space->OwnSequence(graph.VertexCount);
+      run(candidates[c]);
+    } catch (const std::exception&) {
+      candidates[c].finished = false;
+    }
+  }
+  // Whatever beside throws is thrown once the threads have ended.
+  std::exception_ptr failure;
+  try {
+    beside();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::thread& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // Orders the component of root into order[0 ..] (node numbers) and returns
@@ -654,8 +756,10 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair&
 // Cuthill-McKee traversal from it, so that the last one is the one reverse
 // Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
 // pair runs on a second thread, kept when the search ends there and
-// abandoned when it goes on. Sloan's order replaces reverse Cuthill-McKee
-// where its profile is smaller.
+// abandoned when it goes on. Once the pair is found, Sloan's ordering is
+// also run from its other end and with the textbook weight on the current
+// degree, side by side; of all these orders and their reverses the one of
+// smallest profile is kept.
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -667,17 +771,20 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   pair.eccentricity = startLevel[component[pair.size - 1]];
   pair.startLevel = startLevel;
   pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
-  bool sloanDone = false;
+  SloanCandidate candidates[kSloanRuns];
+  for (int c = 0; c < kSloanRuns; ++c) candidates[c].space = &work.sloan[c];
+  candidates[0].sequence = work.sequence.data();
+  int32_t endEccentricity = 0;
   int turn = 0;
   for (;;) {
+    candidates[0].pair = pair;
     std::optional<SloanInBackground> background;
-    StartSloan(graph, ordering, pair, component, work, background);
-    const int32_t eccentricity =
-        CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
-    const bool found = eccentricity <= pair.eccentricity;
+    StartSloan(graph, ordering, component, candidates[0], background);
+    endEccentricity = CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
+    const bool found = endEccentricity <= pair.eccentricity;
     if (background) {
       if (found) {
-        sloanDone = background->Finish();
+        background->Finish();
       } else {
         background->Abandon();
       }
@@ -687,31 +794,73 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
     component = work.cuthillMcKee[turn].data();
     turn ^= 1;
     pair.start = pair.end;
-    pair.eccentricity = eccentricity;
+    pair.eccentricity = endEccentricity;
     std::swap(startLevel, endLevel);
     pair.startLevel = startLevel;
     for (int32_t k = 0; k < pair.size; ++k) work.cuthillMcKeePosition[component[k]] = -1;
     pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
   }
   const int32_t* cuthillMcKee = work.cuthillMcKee[turn].data();
-  const bool trySloan = TriesSloan(ordering, pair);
-  if (trySloan && !sloanDone) SloanOrder(graph, pair, cuthillMcKee, work, nullptr);
   const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
-  const int32_t* sloan = work.sequence.data();
   const int32_t size = pair.size;
-  if (trySloan && (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile)) {
+  // Reverse Cuthill-McKee from the start as well, the textbook's choice;
+  // the smaller of the two is kept.
+  const int64_t fromEndProfile = work.reverseCuthillMcKeeProfile;
+  int32_t* fromStart = work.cuthillMcKee[turn ^ 1].data();
+  const auto cuthillMcKeeFromStart = [&] {
+    for (int32_t k = 0; k < size; ++k) work.cuthillMcKeePosition[cuthillMcKee[k]] = -1;
+    CuthillMcKee(graph, pair.start, work.levelC.data(), fromStart, work);
+  };
+  const bool trySloan = TriesSloan(ordering, pair);
+  PeripheralPair turned = pair;
+  std::swap(turned.start, turned.end);
+  turned.startLevel = endLevel;
+  turned.eccentricity = endEccentricity;
+  if (trySloan) {
+    if (!candidates[0].finished) {
+      candidates[0].finished =
+          SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr, candidates[0].weights);
+    }
+    candidates[1].pair = turned;
+    candidates[2].pair = pair;
+    candidates[2].weights.degree = kSloanDegreeWeight;
+    candidates[3].pair = turned;
+    candidates[3].weights.degree = kSloanDegreeWeight;
+    RunOtherCandidates(graph, cuthillMcKee, candidates, kSloanRuns, cuthillMcKeeFromStart);
+  } else {
+    cuthillMcKeeFromStart();
+  }
+  const int32_t* best = cuthillMcKee;
+  bool reversed = true;
+  int64_t bestProfile = fromEndProfile;
+  if (work.reverseCuthillMcKeeProfile < bestProfile) {
+    best = fromStart;
+    bestProfile = work.reverseCuthillMcKeeProfile;
+  }
+  if (trySloan) {
+    if (ordering == Ordering::Sloan) bestProfile = INT64_MAX;
+    for (const SloanCandidate& candidate : candidates) {
+      if (!candidate.finished) continue;
+      if (candidate.space->profile < bestProfile) {
+        bestProfile = candidate.space->profile;
+        best = candidate.sequence;
+        reversed = false;
+      }
+      if (candidate.space->reversedProfile < bestProfile) {
+        bestProfile = candidate.space->reversedProfile;
+        best = candidate.sequence;
+        reversed = true;
+      }
+    }
+  }
+  if (reversed) {
     RunInParts(size, [=](int32_t first, int32_t last) {
-      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[sloan[k]];
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[best[size - 1 - k]];
     });
   } else {
     RunInParts(size, [=](int32_t first, int32_t last) {
-      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[cuthillMcKee[size - 1 - k]];
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[best[k]];
     });
-  }
-  // Sloan's ordering, run to its end, leaves every vertex it numbered
-  // postactive; otherwise the component is marked placed here.
-  if (!trySloan) {
-    for (int32_t k = 0; k < pair.size; ++k) work.status[cuthillMcKee[k]] = kPostactive;
   }
   return pair.size;
 }
@@ -730,14 +879,17 @@ std::vector<int32_t> PositionsOf(const NodeGraph& graph, const std::vector<int32
 
 }  // namespace
 
-std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering) {
+std::vector<int32_t> OrderGraph(const NodeGraph& input, Ordering ordering) {
+  // Every tie below is broken by vertex number: on the graph numbered by its
+  // own structure they break the same way for any input order.
+  const NodeGraph graph = CanonicalGraph(input);
   std::vector<int32_t> order(static_cast<size_t>(graph.VertexCount));
   Workspace work(graph.VertexCount);
   int32_t placed = 0;
   const auto place = [&](int32_t root) {
-    if (work.status[root] == kPostactive) return;
+    if (work.reached[root] != 0) return;
     if (graph.Degree(root) == 0) {
-      work.status[root] = kPostactive;
+      work.reached[root] = 1;
       order[placed++] = graph.NodeOfVertex[root];
       return;
     }
