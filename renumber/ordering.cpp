@@ -58,8 +58,7 @@ struct SloanSpace {
   WorkArray<int32_t> ownSequence;
   std::vector<int32_t> bucketHeads;                 // first vertex of each priority
   std::vector<uint64_t> bucketBits, bucketSummary;  // non-empty priorities
-  int64_t profile = 0;          // of the order
-  int64_t reversedProfile = 0;  // of the order reversed
+  int64_t profile = 0;  // of the order
 
   void Allocate(int32_t n) {
     if (vertices.data() == nullptr) vertices = WorkArray<SloanVertex>(n);
@@ -72,16 +71,16 @@ struct SloanSpace {
   }
 };
 
-// Sloan's orderings tried on a component: from either end of the pair, each
-// with two weights on the current degree.
-constexpr int kSloanRuns = 4;
+// Sloan's orderings tried on a component: from either end of the pair.
+constexpr int kSloanRuns = 2;
 
 // Work arrays over all vertices, reused by every component.
 // cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
 // on every vertex of a component not met yet.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : levelA(n), levelB(n), levelC(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
+      : levelA(n), levelB(n), levelC(n), sequence(n),
+        cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
         cuthillMcKeePosition(n), reached(n) {
     // The first writes of big arrays are mostly the system's page faults,
     // which several threads take at once.
@@ -95,7 +94,7 @@ struct Workspace {
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
   WorkArray<int32_t> levelC;                 // levels of the Cuthill-McKee order from the start
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
-  WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
+  WorkArray<int32_t> cuthillMcKee[3];        // in Cuthill-McKee order: by turns, from the start
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   WorkArray<uint8_t> reached;                // 1 on the components met so far
   std::vector<int32_t> levelStarts;          // where each level begins in sequence
@@ -532,53 +531,30 @@ struct SloanRun {
   }
 };
 
-// Sloan's weights: degree on the current degree (0: set for the component
-// by DegreeWeight), distance on the distance to the start of the pair.
-struct SloanWeights {
-  int32_t degree = 0, distance = kSloanDistanceWeight;
-};
-
 // Sloan's weight on the current degree for a component: above the largest
 // distance term, so that the current degree decides and the distance to the
 // far end breaks ties, as far as the queue's priority range allows.
-int32_t DegreeWeight(int32_t highestDegree, int32_t highestDistanceTerm) {
-  const int64_t distanceTerms = highestDistanceTerm;
+int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
+  const int64_t distanceTerms = int64_t{kSloanDistanceWeight} * eccentricity;
   const int64_t affordable = (kSloanPriorityLimit - distanceTerms) / (highestDegree + 1);
   return static_cast<int32_t>(std::max<int64_t>(kSloanDegreeWeight, std::min(distanceTerms + 1, affordable)));
 }
 
-// The profile of a component's order reversed: the row of each vertex there
-// reaches back to its neighbour that comes last here. position is scratch.
-int64_t ReversedProfile(const NodeGraph& graph, const int32_t* sequence, int32_t size, int32_t* position) {
-  const int64_t* rows = graph.RowStart.data();
-  const int32_t* neighbours = graph.Neighbours.data();
-  for (int32_t p = 0; p < size; ++p) position[sequence[p]] = p;
-  int64_t profile = 0;
-  for (int32_t p = 0; p < size; ++p) {
-    const int32_t v = sequence[p];
-    int32_t last = p;
-    for (int64_t k = rows[v]; k < rows[v + 1]; ++k) last = std::max(last, position[neighbours[k]]);
-    profile += last - p;
-  }
-  return profile;
-}
-
 // Sloan's profile-reducing ordering of the component whose vertices are
 // listed in component, from pair.end towards pair.start, into sequence
-// (which may be the list), with its profile and that of its reverse in
-// space. Priority of a vertex: W2 x distance to pair.start - W1 x current
-// degree. Returns false, the order unfinished, when abandon is set while it
-// runs.
+// (which may be the list), with its profile in space. Priority of a vertex:
+// W2 x distance to pair.start - W1 x current degree. Returns false, the
+// order unfinished, when abandon is set while it runs.
 constexpr int32_t kAbandonCheckSteps = 4096;
 
 bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, SloanSpace& space,
-                int32_t* sequence, const std::atomic<bool>* abandon, SloanWeights weights) {
+                int32_t* sequence, const std::atomic<bool>* abandon) {
   space.Allocate(graph.VertexCount);
   SloanVertex* vertices = space.vertices.data();
   SloanState* status = space.status.data();
   const int32_t highestDegree = pair.highestDegree;
-  const int32_t w2 = weights.distance;
-  const int32_t w1 = weights.degree > 0 ? weights.degree : DegreeWeight(highestDegree, w2 * pair.eccentricity);
+  const int32_t w2 = kSloanDistanceWeight;
+  const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
   RunInParts(pair.size, [&](int32_t first, int32_t last) {
     for (int32_t k = first; k < last; ++k) {
       const int32_t v = component[k];
@@ -603,15 +579,13 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
     sequence[numbered++] = i;
   }
   space.profile = profile;
-  space.reversedProfile = ReversedProfile(graph, sequence, pair.size, space.lazy.data());
   return true;
 }
 
 // One of Sloan's orderings tried on a component: its pair (the search's or
-// the search's turned round), weights, arrays and order.
+// the search's turned round), arrays and order.
 struct SloanCandidate {
   PeripheralPair pair;
-  SloanWeights weights;
   SloanSpace* space = nullptr;
   int32_t* sequence = nullptr;
   bool finished = false;
@@ -627,8 +601,8 @@ class SloanInBackground {
           // Memory that cannot be had here leaves the order unfinished; the
           // caller then orders the component itself.
           try {
-            candidate.finished = SloanOrder(graph, candidate.pair, component, *candidate.space,
-                                            candidate.sequence, &abandon_, candidate.weights);
+            candidate.finished =
+                SloanOrder(graph, candidate.pair, component, *candidate.space, candidate.sequence, &abandon_);
           } catch (const std::exception&) {
             candidate.finished = false;
           }
@@ -704,52 +678,6 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* compon
   }
 }
 
-// Runs the candidates after the first, each on a thread of its own where
-// the component is big enough and threads are to be had (otherwise on the
-// caller), and beside() on the caller meanwhile. A candidate whose memory
-// cannot be had stays unfinished.
-template <typename Beside>
-void RunOtherCandidates(const NodeGraph& graph, const int32_t* component, SloanCandidate* candidates, int count,
-                        const Beside& beside) {
-  const auto run = [&graph, component](SloanCandidate& candidate) {
-    try {
-      candidate.finished =
-          SloanOrder(graph, candidate.pair, component, *candidate.space, candidate.sequence, nullptr, candidate.weights);
-    } catch (const std::exception&) {
-      candidate.finished = false;
-    }
-  };
-  std::thread threads[kSloanRuns];
-  for (int c = 1; c < count; ++c) {
-    if (candidates[c].pair.size >= kBackgroundLeast) {
-      try {
-        candidates[c].sequence = candidates[c].space->OwnSequence(graph.VertexCount);
-        threads[c] = std::thread(run, std::ref(candidates[c]));
-        continue;
-      } catch (const std::exception&) {
-        // no thread or no memory to be had: run here
-      }
-    }
-    try {
-      candidates[c].sequence = candidates[c].space->OwnSequence(graph.VertexCount);
-      run(candidates[c]);
-    } catch (const std::exception&) {
-      candidates[c].finished = false;
-    }
-  }
-  // Whatever beside throws is thrown once the threads have ended.
-  std::exception_ptr failure;
-  try {
-    beside();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (std::thread& thread : threads) {
-    if (thread.joinable()) thread.join();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
-
 // Orders the component of root into order[0 ..] (node numbers) and returns
 // its size. George and Liu's search for a pseudo-peripheral pair starts at
 // root, a vertex of smallest degree; each candidate end is checked by a
@@ -757,9 +685,9 @@ void RunOtherCandidates(const NodeGraph& graph, const int32_t* component, SloanC
 // Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
 // pair runs on a second thread, kept when the search ends there and
 // abandoned when it goes on. Once the pair is found, Sloan's ordering is
-// also run from its other end and with the textbook weight on the current
-// degree, side by side; of all these orders and their reverses the one of
-// smallest profile is kept.
+// also run from its other end, beside a Cuthill-McKee traversal from its
+// start; of the two reverse Cuthill-McKee orders and the two Sloan orders
+// the one of smallest profile is kept.
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -776,20 +704,14 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   candidates[0].sequence = work.sequence.data();
   int32_t endEccentricity = 0;
   int turn = 0;
+  std::optional<SloanInBackground> background[kSloanRuns];
   for (;;) {
     candidates[0].pair = pair;
-    std::optional<SloanInBackground> background;
-    StartSloan(graph, ordering, component, candidates[0], background);
+    background[0].reset();
+    StartSloan(graph, ordering, component, candidates[0], background[0]);
     endEccentricity = CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
-    const bool found = endEccentricity <= pair.eccentricity;
-    if (background) {
-      if (found) {
-        background->Finish();
-      } else {
-        background->Abandon();
-      }
-    }
-    if (found) break;
+    if (endEccentricity <= pair.eccentricity) break;
+    if (background[0]) background[0]->Abandon();
     // The end sees farther: it becomes the start, and its levels the start's.
     component = work.cuthillMcKee[turn].data();
     turn ^= 1;
@@ -806,7 +728,7 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   // Reverse Cuthill-McKee from the start as well, the textbook's choice;
   // the smaller of the two is kept.
   const int64_t fromEndProfile = work.reverseCuthillMcKeeProfile;
-  int32_t* fromStart = work.cuthillMcKee[turn ^ 1].data();
+  int32_t* fromStart = work.cuthillMcKee[2].data();
   const auto cuthillMcKeeFromStart = [&] {
     for (int32_t k = 0; k < size; ++k) work.cuthillMcKeePosition[cuthillMcKee[k]] = -1;
     CuthillMcKee(graph, pair.start, work.levelC.data(), fromStart, work);
@@ -816,19 +738,34 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   std::swap(turned.start, turned.end);
   turned.startLevel = endLevel;
   turned.eccentricity = endEccentricity;
+  // Sloan's ordering from the other end starts as soon as the levels from
+  // there are known, beside the one from this end; an order from the other
+  // end whose memory cannot be had is left out.
+  candidates[1].pair = turned;
+  if (trySloan) {
+    try {
+      candidates[1].sequence = work.sloan[1].OwnSequence(graph.VertexCount);
+    } catch (const std::exception&) {
+      candidates[1].sequence = nullptr;
+    }
+    if (candidates[1].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[1], background[1]);
+  }
+  cuthillMcKeeFromStart();
+  for (std::optional<SloanInBackground>& running : background) {
+    if (running) running->Finish();
+  }
   if (trySloan) {
     if (!candidates[0].finished) {
-      candidates[0].finished =
-          SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr, candidates[0].weights);
+      candidates[0].finished = SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr);
     }
-    candidates[1].pair = turned;
-    candidates[2].pair = pair;
-    candidates[2].weights.degree = kSloanDegreeWeight;
-    candidates[3].pair = turned;
-    candidates[3].weights.degree = kSloanDegreeWeight;
-    RunOtherCandidates(graph, cuthillMcKee, candidates, kSloanRuns, cuthillMcKeeFromStart);
-  } else {
-    cuthillMcKeeFromStart();
+    if (!candidates[1].finished && candidates[1].sequence != nullptr) {
+      try {
+        candidates[1].finished =
+            SloanOrder(graph, turned, cuthillMcKee, work.sloan[1], candidates[1].sequence, nullptr);
+      } catch (const std::exception&) {
+        candidates[1].finished = false;
+      }
+    }
   }
   const int32_t* best = cuthillMcKee;
   bool reversed = true;
@@ -845,11 +782,6 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
         bestProfile = candidate.space->profile;
         best = candidate.sequence;
         reversed = false;
-      }
-      if (candidate.space->reversedProfile < bestProfile) {
-        bestProfile = candidate.space->reversedProfile;
-        best = candidate.sequence;
-        reversed = true;
       }
     }
   }
