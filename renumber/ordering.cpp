@@ -56,6 +56,7 @@ struct SloanSpace {
   WorkArray<SloanState> status;
   WorkArray<int32_t> lazy;
   WorkArray<int32_t> ownSequence;
+  WorkArray<int32_t> ownLevel;                      // distances of its own
   std::vector<int32_t> bucketHeads;                 // first vertex of each priority
   std::vector<uint64_t> bucketBits, bucketSummary;  // non-empty priorities
   int64_t profile = 0;  // of the order
@@ -69,10 +70,15 @@ struct SloanSpace {
     if (ownSequence.data() == nullptr) ownSequence = WorkArray<int32_t>(n);
     return ownSequence.data();
   }
+  int32_t* OwnLevel(int32_t n) {
+    if (ownLevel.data() == nullptr) ownLevel = WorkArray<int32_t>(n);
+    return ownLevel.data();
+  }
 };
 
-// Sloan's orderings tried on a component: from either end of the pair.
-constexpr int kSloanRuns = 2;
+// Sloan's orderings tried on a component: from either end of the pair, and
+// from its end with two blends of the distances from both ends.
+constexpr int kSloanRuns = 4;
 
 // Work arrays over all vertices, reused by every component.
 // cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
@@ -583,13 +589,41 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
 }
 
 // One of Sloan's orderings tried on a component: its pair (the search's or
-// the search's turned round), arrays and order.
+// the search's turned round), arrays and order. With a start weight, the
+// distance of a vertex is startWeight x (distance from the start) -
+// endWeight x (distance from the end), made non-negative: its level sets
+// lie across the line between the two ends, flatter than the levels of one
+// end alone, so that the front sweeps a solid more nearly as a plane.
 struct SloanCandidate {
   PeripheralPair pair;
+  const int32_t* endLevel = nullptr;
+  int32_t endEccentricity = 0;
+  int32_t startWeight = 0, endWeight = 0;
   SloanSpace* space = nullptr;
   int32_t* sequence = nullptr;
   bool finished = false;
 };
+
+// Runs the ordering of a candidate, its blended distances first.
+void RunCandidate(const NodeGraph& graph, const int32_t* component, SloanCandidate& candidate,
+                  const std::atomic<bool>* abandon) {
+  PeripheralPair pair = candidate.pair;
+  if (candidate.startWeight > 0) {
+    int32_t* level = candidate.space->OwnLevel(graph.VertexCount);
+    const int32_t* startLevel = pair.startLevel;
+    const int32_t* endLevel = candidate.endLevel;
+    const int32_t a = candidate.startWeight, b = candidate.endWeight, lift = b * candidate.endEccentricity;
+    int32_t highest = 0;
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = component[k];
+      level[v] = a * startLevel[v] - b * endLevel[v] + lift;
+      highest = std::max(highest, level[v]);
+    }
+    pair.startLevel = level;
+    pair.eccentricity = highest;
+  }
+  candidate.finished = SloanOrder(graph, pair, component, *candidate.space, candidate.sequence, abandon);
+}
 
 // Sloan's ordering of a pair run on a second thread while the caller checks
 // the pair: it touches only its space and sequence, none of which the
@@ -601,8 +635,7 @@ class SloanInBackground {
           // Memory that cannot be had here leaves the order unfinished; the
           // caller then orders the component itself.
           try {
-            candidate.finished =
-                SloanOrder(graph, candidate.pair, component, *candidate.space, candidate.sequence, &abandon_);
+            RunCandidate(graph, component, candidate, &abandon_);
           } catch (const std::exception&) {
             candidate.finished = false;
           }
@@ -685,9 +718,10 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* compon
 // Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
 // pair runs on a second thread, kept when the search ends there and
 // abandoned when it goes on. Once the pair is found, Sloan's ordering is
-// also run from its other end, beside a Cuthill-McKee traversal from its
-// start; of the two reverse Cuthill-McKee orders and the two Sloan orders
-// the one of smallest profile is kept.
+// also run from its other end and with two blends of the distances from both
+// ends, beside a Cuthill-McKee traversal from its start; of the two reverse
+// Cuthill-McKee orders and the four Sloan orders the one of smallest profile
+// is kept.
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -738,17 +772,28 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   std::swap(turned.start, turned.end);
   turned.startLevel = endLevel;
   turned.eccentricity = endEccentricity;
-  // Sloan's ordering from the other end starts as soon as the levels from
-  // there are known, beside the one from this end; an order from the other
-  // end whose memory cannot be had is left out.
+  // The other orders start as soon as the levels from the end are known,
+  // beside the one from the start; one whose memory cannot be had is left
+  // out.
   candidates[1].pair = turned;
+  for (int c = 2; c < kSloanRuns; ++c) {
+    candidates[c].pair = pair;
+    candidates[c].endLevel = endLevel;
+    candidates[c].endEccentricity = endEccentricity;
+  }
+  candidates[2].startWeight = 1;  // the difference of the two distances
+  candidates[2].endWeight = 1;
+  candidates[3].startWeight = 3;  // nearer the distance from the start
+  candidates[3].endWeight = 1;
   if (trySloan) {
-    try {
-      candidates[1].sequence = work.sloan[1].OwnSequence(graph.VertexCount);
-    } catch (const std::exception&) {
-      candidates[1].sequence = nullptr;
+    for (int c = 1; c < kSloanRuns; ++c) {
+      try {
+        candidates[c].sequence = work.sloan[c].OwnSequence(graph.VertexCount);
+      } catch (const std::exception&) {
+        candidates[c].sequence = nullptr;
+      }
+      if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[c], background[c]);
     }
-    if (candidates[1].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[1], background[1]);
   }
   cuthillMcKeeFromStart();
   for (std::optional<SloanInBackground>& running : background) {
@@ -758,12 +803,12 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
     if (!candidates[0].finished) {
       candidates[0].finished = SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr);
     }
-    if (!candidates[1].finished && candidates[1].sequence != nullptr) {
+    for (int c = 1; c < kSloanRuns; ++c) {
+      if (candidates[c].finished || candidates[c].sequence == nullptr) continue;
       try {
-        candidates[1].finished =
-            SloanOrder(graph, turned, cuthillMcKee, work.sloan[1], candidates[1].sequence, nullptr);
+        RunCandidate(graph, cuthillMcKee, candidates[c], nullptr);
       } catch (const std::exception&) {
-        candidates[1].finished = false;
+        candidates[c].finished = false;
       }
     }
   }
