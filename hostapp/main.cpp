@@ -1,10 +1,18 @@
-// tava-host: the host program of the preprocessing module. It loads
-// libTAVA64.so from its own folder, fills the HostContext (text grid,
-// scroll-back, message catalogue, clock), runs one pass through DLL_MAIN and
-// prints the scroll-back. Host layer: POSIX, dlopen and the ABI header only.
+// tava-host: the host program of the preprocessing module. It checks its
+// arguments, loads libTAVA64.so from its own folder, fills the HostContext
+// (text grid, scroll-back, message catalogue, clock), runs one pass or more
+// through DLL_MAIN and prints what each pass said and did: a summary line and
+// where the report is, or on a stop where the run log is. Host layer: POSIX,
+// dlopen and the ABI header only.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <set>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +64,7 @@ constexpr CatalogueText kCatalogue[] = {
     {2523, "Coordinate system %d is not defined."},
     {2524, "A loaded face has a normal of zero length."},
     {2525, "The number of harmonics is out of range."},
-    {2526, "A sine load set has too few points."},
+    {2526, "A sine load set has more than 200 points."},
     {2527, "An angle of a cosine load set is negative."},
     {2528, "An angle of a sine load set is negative."},
     {2529, "An angle of a harmonic load set is out of range."},
@@ -87,7 +95,12 @@ Catalogue BuildCatalogue() {
 
 // ------------------------------------------------------- terminal services
 
+// The texts shown as boxes in this pass: the scroll-back printed after the
+// pass leaves them out, so that each message appears once.
+std::set<std::string> g_shown_in_boxes;
+
 int32_t TerminalMessageBox(HostWindow*, const char* text, const char* caption, uint32_t style) {
+  g_shown_in_boxes.insert(text);
   const uint32_t buttons = style & 0xF;
   std::fprintf(stderr, "\n[%s] %s\n", caption, text);
   const char* prompt = buttons == kBoxYesNo         ? "(y)es / (n)o: "
@@ -133,13 +146,118 @@ std::vector<int16_t> g_text_colours, g_back_colours, g_cell_x;
 std::vector<char> g_cell_chars, g_scroll_back;
 std::vector<int32_t> g_scroll_lengths;
 Catalogue g_catalogue;
-bool g_printed = false;
+bool g_printed = false;      // the scroll-back of the current pass was printed
+bool g_pass_running = false;  // inside DLL_MAIN: an exit from there is a stop
+std::string g_stem;           // the problem path without extension
+int g_pass = 0, g_passes = 1;  // the pass running and the passes asked for
 
+// The scroll-back lines of the current pass, those shown as boxes left out.
 void PrintScrollBack() {
   if (g_printed || g_context.ScrollBackText == nullptr) return;
   g_printed = true;
-  std::fputs(g_context.ScrollBackText, stdout);
+  const char* at = g_context.ScrollBackText;
+  for (int32_t i = 0; i < g_context.ScrollBackCount && i <= g_context.Rows; ++i) {
+    const int32_t n = g_scroll_lengths[static_cast<size_t>(i)];
+    const std::string line(at, static_cast<size_t>(n > 0 ? n : 0));
+    if (g_shown_in_boxes.count(line) == 0) std::printf("%s\n", line.c_str());
+    at += n + 1;
+  }
   std::fflush(stdout);
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whole-second modification time of a file (-1 when it does not exist).
+int64_t ModifiedAt(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
+}
+
+// ------------------------------------------- what a pass leaves on disk
+// Read from the file formats, as any solver stage would read them.
+
+int32_t WordAt(FILE* f, int64_t offset) {
+  int32_t w = 0;
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(&w, 4, 1, f) != 1) return 0;
+  return w;
+}
+
+// Header word of a store or model file (0 when it does not open).
+int32_t HeaderWord(const std::string& path, int word) {
+  FILE* f = RegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (f == nullptr) return 0;
+  const int32_t w = WordAt(f, 4LL * word);
+  std::fclose(f);
+  return w;
+}
+
+// Field f (stored numbering, 1 = the key) of record key of a store file;
+// 0 when the file, the record or the field is not there.
+int32_t StoreField(const std::string& path, int32_t key, int32_t field) {
+  FILE* f = RegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (f == nullptr) return 0;
+  const int64_t S = WordAt(f, 0), capacity = WordAt(f, 4), fields = WordAt(f, 8);
+  int32_t value = 0;
+  if (S >= 128 && S % 4 == 0 && key >= 1 && key <= capacity && field >= 1 && field <= fields) {
+    const int64_t index = (8 * fields + S - 1) / S + 2;
+    const int64_t data = index + (capacity + S / 4 - 1) / (S / 4);
+    const int64_t block = WordAt(f, (index - 1) * S + 4LL * (key - 1));
+    if (block >= 1 && WordAt(f, (data + block - 2) * S) == key) value = WordAt(f, (data + block - 2) * S + 4LL * (field - 1));
+  }
+  std::fclose(f);
+  return value;
+}
+
+// The load vectors of a pass: word 2 of .LDT record 1 when the pass wrote
+// .LDT, else the .LDS records of double-precision vectors of the equations.
+int64_t LoadVectorCount(int64_t passStart, int32_t equations) {
+  const std::string ldt = g_stem + ".LDT", lds = g_stem + ".LDS";
+  if (ModifiedAt(ldt) >= passStart) {
+    FILE* f = std::fopen(ldt.c_str(), "rb");
+    int32_t count = 0;
+    if (f != nullptr) {
+      if (WordAt(f, 0) >= 8) count = WordAt(f, 8);
+      std::fclose(f);
+    }
+    return count;
+  }
+  struct stat st;
+  if (equations > 0 && ModifiedAt(lds) >= passStart && ::stat(lds.c_str(), &st) == 0)
+    return static_cast<int64_t>(st.st_size) / (8LL * equations);
+  return 0;
+}
+
+// One line for a pass that ended normally, and where its report is.
+void PrintSummary(int pass, int passes, int64_t passStart, double seconds) {
+  const int32_t nodes = HeaderWord(g_stem + ".NOD", 4);
+  const int32_t elements = HeaderWord(g_stem + ".ELE", 4);
+  const int32_t equations = StoreField(g_stem + ".MAS", 4, 26);  // (4, 25): the equation count
+  const int64_t vectors = LoadVectorCount(passStart, equations);
+  char head[32] = "";
+  if (passes > 1) std::snprintf(head, sizeof head, " pass %d of %d", pass, passes);
+  std::printf("tava-host: %s%s: %d nodes, %d elements, %d equations, %" PRId64 " load vector%s, %.1f s; report %s.OUT\n",
+              g_stem.c_str(), head, nodes, elements, equations, vectors, vectors == 1 ? "" : "s", seconds,
+              g_stem.c_str());
+  std::fflush(stdout);
+}
+
+// At the exit of a pass that stopped: its messages, and where its run log is.
+void ReportStop() {
+  PrintScrollBack();
+  if (!g_pass_running) return;
+  g_pass_running = false;
+  const std::string log = g_stem + ".LOG";
+  if (!g_stem.empty() && !RegularFile(g_stem + ".MAS"))
+    std::fprintf(stderr, "tava-host: looked for the run options file %s.MAS\n", g_stem.c_str());
+  char which[40] = "the pass";
+  if (g_passes > 1) std::snprintf(which, sizeof which, "pass %d of %d", g_pass, g_passes);
+  if (!g_stem.empty() && RegularFile(log))
+    std::fprintf(stderr, "tava-host: %s stopped; its run log is %s\n", which, log.c_str());
+  else
+    std::fprintf(stderr, "tava-host: %s stopped; no run log was written\n", which);
 }
 
 // The problem path that the module will use: the argument, else X.BAT's first line.
@@ -147,12 +265,25 @@ std::string ProblemStem(int argc, char** argv) {
   std::string stem;
   if (argc >= 3) {
     stem = argv[2];
-  } else {
+  } else if (RegularFile("X.BAT")) {  // a pipe would hold the read: the module refuses it
     std::ifstream batch("X.BAT");
     std::getline(batch, stem);
   }
   while (!stem.empty() && (stem.back() == ' ' || stem.back() == '\t' || stem.back() == '\r')) stem.pop_back();
   return stem;
+}
+
+// The start of a pass in whole seconds. TAVA_TEST_CLOCK=<seconds> (the
+// module's clock fixed for tests) starts it at that second, so that the
+// passes of separate runs store the same elapsed time.
+int64_t StartSeconds() {
+  const char* fixed = std::getenv("TAVA_TEST_CLOCK");
+  if (fixed != nullptr && *fixed != '\0') {
+    char* end = nullptr;
+    const long long v = std::strtoll(fixed, &end, 10);
+    if (*end == '\0' && v >= 0) return static_cast<int64_t>(v);
+  }
+  return static_cast<int64_t>(std::time(nullptr));
 }
 
 void FillContext(bool interactive, const std::string& stem) {
@@ -168,7 +299,7 @@ void FillContext(bool interactive, const std::string& stem) {
   HostContext& c = g_context;
   c.Window = interactive ? &g_terminal_window : nullptr;
   c.HostThreadHandle = &g_main_thread;
-  c.StartTime = static_cast<int64_t>(std::time(nullptr));
+  c.StartTime = StartSeconds();
   c.CellTextColours = g_text_colours.data();
   c.CellBackColours = g_back_colours.data();
   c.CellX = g_cell_x.data();
@@ -208,47 +339,96 @@ std::string OwnFolder() {
 
 void PrintUsage(FILE* out) {
   std::fputs(
-      "usage: tava-host 0 PROBLEM [--interactive]\n"
+      "usage: tava-host 0 PROBLEM [--interactive] [--passes N]\n"
+      "       tava-host 0            (the problem named by the first line of X.BAT)\n"
       "       tava-host --help\n"
       "\n"
-      "Runs one preprocessing pass of the problem whose files share the path PROBLEM\n"
-      "(without extension; PROBLEM.MAS must exist). Without PROBLEM the first line of\n"
-      "X.BAT in the working directory names the problem. The first argument is the\n"
-      "element filter of the pass (0: every element).\n"
+      "Runs a preprocessing pass of the problem whose files share the path PROBLEM\n"
+      "(without extension; PROBLEM.MAS must exist). The first argument is the element\n"
+      "filter of the pass: an integer of at most 8 characters, 0 for every element.\n"
       "\n"
       "  --interactive  show the module's messages and questions on the terminal and\n"
-      "                 read the answers (default: batch run, messages only printed)\n"
+      "                 read the answers (default: batch run, messages printed)\n"
+      "  --passes N     run up to N passes one after the other in this process, as a\n"
+      "                 host that runs the solver stages between them does; the first\n"
+      "                 pass that stops ends the run\n"
       "  --help         show this text\n"
       "\n"
-      "The messages of the run are printed when the pass ends. Exit status 0 after a\n"
-      "completed pass; a run that stops on an error exits with status 1 and writes\n"
-      "PROBLEM.LOG.\n",
+      "example:\n"
+      "  tava-host 0 out/plate/PLATE     (reads out/plate/PLATE.MAS, .NOD, .ELE, ...)\n"
+      "\n"
+      "After each pass a line says what it did and where its report (PROBLEM.OUT) is.\n"
+      "Exit status 0 after completed passes, 2 for wrong arguments; a pass that stops\n"
+      "on an error exits with status 1 and writes its run log PROBLEM.LOG.\n",
       out);
+}
+
+// The module reads the first argument under I8 as the element filter: an
+// integer (sign and digits) of at most 8 characters.
+bool IsElementFilter(const std::string& a) {
+  if (a.empty() || a.size() > 8) return false;
+  size_t i = a[0] == '-' || a[0] == '+' ? 1 : 0;
+  if (i == a.size()) return false;
+  for (; i < a.size(); ++i)
+    if (a[i] < '0' || a[i] > '9') return false;
+  return true;
+}
+
+// Refuses the arguments: what is wrong, the usage, exit status 2.
+[[noreturn]] void RefuseArguments(const std::string& why) {
+  std::fprintf(stderr, "tava-host: %s\n\n", why.c_str());
+  PrintUsage(stderr);
+  std::exit(2);
+}
+
+struct Arguments {
+  bool interactive = false;
+  int passes = 1;
+};
+
+Arguments CheckArguments(int argc, char** argv) {
+  Arguments a;
+  if (argc < 2) RefuseArguments("no element filter and no problem were given");
+  const std::string filter = argv[1];
+  if (filter == "--help" || filter == "-h") {
+    PrintUsage(stdout);
+    std::exit(0);
+  }
+  if (filter.rfind("--", 0) == 0) RefuseArguments(filter + ": options go after the filter and the problem path");
+  if (!IsElementFilter(filter)) {
+    std::string why = "'" + filter + "' is not an element filter (an integer of at most 8 characters, 0 for every element)";
+    if (argc == 2) why += "; to run the problem " + filter + ": tava-host 0 " + filter;
+    RefuseArguments(why);
+  }
+  if (argc >= 3 && std::string(argv[2]).rfind("--", 0) == 0)
+    RefuseArguments(std::string(argv[2]) + ": options go after the filter and the problem path");
+  for (int i = 3; i < argc; ++i) {
+    const std::string o = argv[i];
+    if (o == "--interactive") {
+      a.interactive = true;
+    } else if (o == "--passes") {
+      const std::string n = i + 1 < argc ? argv[++i] : "";
+      char* end = nullptr;
+      const long v = n.empty() ? 0 : std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || v < 1 || v > 10000)
+        RefuseArguments("--passes takes a number of passes from 1 to 10000, not '" + n + "'");
+      a.passes = static_cast<int>(v);
+    } else if (o.rfind("--", 0) == 0) {
+      RefuseArguments(o + ": unknown option");
+    } else {
+      RefuseArguments("'" + o + "': one problem path only; options are --interactive and --passes N");
+    }
+  }
+  return a;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool interactive = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (a.rfind("--", 0) == 0) {
-      if (a != "--interactive" || i < 3) {
-        std::fprintf(stderr, "tava-host: %s: %s\n", a.c_str(),
-                     a == "--interactive" ? "options go after the filter and the problem path"
-                                          : "unknown option");
-        PrintUsage(stderr);
-        return 2;
-      }
-      interactive = true;
-    }
-  }
+  const Arguments options = CheckArguments(argc, argv);
   g_main_thread_id = ::pthread_self();
-  FillContext(interactive, ProblemStem(argc, argv));
+  g_stem = ProblemStem(argc, argv);
+  FillContext(options.interactive, g_stem);
 
   const std::string library = OwnFolder() + "libTAVA64.so";
   void* module = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -261,10 +441,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tava-host: %s has no DLL_MAIN\n", library.c_str());
     return 3;
   }
-  // A run that stops on an error ends the process inside the module.
-  std::atexit(PrintScrollBack);
+  // A pass that stops on an error ends the process inside the module.
+  std::atexit(ReportStop);
   RunArguments arguments{};
-  entry(&g_context, &arguments, 0);
-  PrintScrollBack();
+  g_passes = options.passes;
+  for (int pass = 1; pass <= options.passes; ++pass) {
+    g_pass = pass;
+    // Each pass starts with an empty scroll-back and its own clock.
+    std::fill(g_scroll_back.begin(), g_scroll_back.end(), '\0');
+    std::fill(g_scroll_lengths.begin(), g_scroll_lengths.end(), 0);
+    g_context.ScrollBackCount = 0;
+    g_context.StartTime = StartSeconds();
+    g_shown_in_boxes.clear();
+    g_printed = false;
+    const int64_t passStart = static_cast<int64_t>(std::time(nullptr));
+    const auto started = std::chrono::steady_clock::now();
+    g_pass_running = true;
+    entry(&g_context, &arguments, 0);
+    g_pass_running = false;
+    PrintScrollBack();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    PrintSummary(pass, options.passes, passStart, took.count());
+  }
   return 0;
 }

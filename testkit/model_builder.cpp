@@ -320,6 +320,13 @@ void ModelBuilder::AddPressure(int32_t element, int32_t loadCase, int32_t code, 
   r[at] = code;
   for (size_t i = 0; i < 7; ++i) r[at + 1 + i] = FloatBits(values[i]);
 }
+void ModelBuilder::AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 6>& faceValues,
+                               int32_t system) {
+  AddPressure(element, loadCase, code,
+              {faceValues[0], faceValues[1], faceValues[2], faceValues[3], faceValues[4], faceValues[5], 0.0f});
+  auto& r = SparseRecord(pressures_, element, kPsrWords);
+  r[static_cast<size_t>(LoadSetWord(pressure_set_code_, loadCase)) + 7] = system;
+}
 
 // ------------------------------------------------------------------ extra nodes
 void ModelBuilder::AddExtraNodeSource(int32_t key, int32_t kind, const std::array<float, 3>& xyz, int32_t mode,
@@ -467,6 +474,83 @@ bool ModelBuilder::WriteModelFiles(const std::string& stem) const {
          sparse(".CSY", kCsyWords, systems_) && sparse(".LOD", kLodWords, nodal_loads_) &&
          sparse(".PSR", kPsrWords, pressures_) && sparse(".SL1", kSl1Words, {}) &&
          sparse(".SL2", kSl2Words, {});
+}
+
+// ------------------------------------------- constraints and node lists
+namespace {
+constexpr int32_t kIctFields = 81, kIctCapacity = 200;
+constexpr int32_t kSubFields = 70, kSubCapacity = 100;
+constexpr int32_t kMshFields = 60, kMshCapacity = 500;
+constexpr int32_t kJb2Fields = 40, kJb2Capacity = 100;
+}  // namespace
+
+void ModelBuilder::AddCoupledSet(int32_t key, int32_t set, int32_t dof, const std::vector<int32_t>& nodes,
+                                 int32_t system) {
+  StoreFileWriter& ict = Store(".ICT", kIctFields, kIctCapacity);
+  ict.SetInt(key, 2, set);
+  ict.SetInt(key, 3, dof);
+  ict.SetInt(key, 4, static_cast<int32_t>(nodes.size()));
+  ict.SetInts(key, 5, nodes);
+  ict.SetInt(key, 14, system);
+}
+
+void ModelBuilder::AddPointConstraint(int32_t key, int32_t block, int32_t set, int32_t type,
+                                      const std::vector<int32_t>& nodes) {
+  StoreFileWriter& ict = Store(".ICT", kIctFields, kIctCapacity);
+  const int32_t b = 20 * block + 1;
+  ict.SetInt(key, b, set);
+  ict.SetInt(key, b + 1, type);
+  ict.SetInt(key, b + 2, static_cast<int32_t>(nodes.size()));
+  ict.SetInts(key, b + 3, nodes);
+}
+
+void ModelBuilder::AddConstraintEquation(int32_t key, int32_t set, float rightHandSide,
+                                         const std::vector<EquationTerm>& terms, int32_t system) {
+  StoreFileWriter& ict = Store(".ICT", kIctFields, kIctCapacity);
+  ict.SetInt(key, 2, set);
+  ict.SetFloat(key, 3, rightHandSide);
+  ict.SetInt(key, 4, static_cast<int32_t>(terms.size()));
+  for (size_t j = 0; j < terms.size(); ++j) {
+    const int32_t at = 5 + 3 * static_cast<int32_t>(j);
+    ict.SetInt(key, at, terms[j].Node);
+    ict.SetInt(key, at + 1, terms[j].Dof);
+    ict.SetFloat(key, at + 2, terms[j].Coefficient);
+  }
+  ict.SetInt(key, 35, system);
+}
+
+void ModelBuilder::AddNodeList(int32_t key, const std::vector<int32_t>& nodes) {
+  StoreFileWriter& sub = Store(".SUB", kSubFields, kSubCapacity);
+  sub.SetInt(key, 2, static_cast<int32_t>(nodes.size()));
+  sub.SetInts(key, 11, nodes);
+}
+
+void ModelBuilder::AddMeshNodeList(int32_t key, const std::vector<int32_t>& nodes) {
+  StoreFileWriter& msh = Store(".MSH", kMshFields, kMshCapacity);
+  msh.SetInt(key, 2, static_cast<int32_t>(nodes.size()));
+  msh.SetInts(key, 3, nodes);
+}
+
+void ModelBuilder::AddBondCoupling(int32_t key, int32_t kind, int32_t reference, const std::vector<int32_t>& nodes) {
+  StoreFileWriter& jb2 = Store(".JB2", kJb2Fields, kJb2Capacity);
+  jb2.SetInt(key, 2, kind);
+  jb2.SetInt(key, 3, static_cast<int32_t>(nodes.size()));
+  jb2.SetInt(key, 5, reference);
+  jb2.SetInts(key, 6, nodes);
+}
+
+std::vector<uint8_t> BoundaryDisplacementFile(int32_t recordLength, int32_t firstRecord,
+                                              const std::vector<std::array<double, 6>>& presentNodes) {
+  const size_t records = static_cast<size_t>(std::max(firstRecord, 1)) + presentNodes.size();
+  std::vector<uint8_t> bytes(static_cast<size_t>(recordLength) * records, 0);
+  auto put = [&](size_t at, const void* p, size_t n) { std::memcpy(&bytes[at], p, n); };
+  put(4, &recordLength, 4);
+  put(static_cast<size_t>(recordLength), &firstRecord, 4);
+  for (size_t j = 0; j < presentNodes.size(); ++j) {
+    const size_t at = static_cast<size_t>(recordLength) * (static_cast<size_t>(firstRecord) - 1 + j);
+    put(at + 4, presentNodes[j].data(), 48);
+  }
+  return bytes;
 }
 
 bool ModelBuilder::Write(const std::string& stem) const {

@@ -123,8 +123,13 @@ class ModelBuilder {
   // (digit d set = value d given) and seven values.
   void AddNodalLoad(int32_t node, int32_t loadCase, int32_t code, const std::array<float, 7>& values,
                     int32_t blockWord0 = 0);
-  // Pressure block of load case lc placed by the pressure load-set code.
+  // Pressure block of load case lc placed by the pressure load-set code:
+  // digit code (digit f = load direction of face f), seven raw value words.
   void AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 7>& values);
+  // The same with the six face values and the coordinate-system label of the
+  // directional loads, which the block's seventh word holds as an integer.
+  void AddPressure(int32_t element, int32_t loadCase, int32_t code, const std::array<float, 6>& faceValues,
+                   int32_t system);
   // Load-set codes (also written to .MAS (3,49) and (3,11)).
   void SetNodalLoadSetCode(int32_t code);
   void SetPressureSetCode(int32_t code);
@@ -161,6 +166,27 @@ class ModelBuilder {
   // Any further keyed store (".ILC", ".BML", ".ITC", ...): created on first
   // call with the geometry given, later calls return the same writer.
   StoreFileWriter& Store(const std::string& ext, int32_t fieldCount, int32_t capacity);
+
+  // ------------------------------------------- constraints and node lists
+  // Store fields from 1 (field 1 the key word). .ICT odd key: a coupled-DOF
+  // set (set number, DOF, member nodes, system in field 14).
+  void AddCoupledSet(int32_t key, int32_t set, int32_t dof, const std::vector<int32_t>& nodes, int32_t system = 0);
+  // .ICT odd key: point-constraint block b = 1 .. 3 (fields 20b + 1 ..).
+  void AddPointConstraint(int32_t key, int32_t block, int32_t set, int32_t type, const std::vector<int32_t>& nodes);
+  // .ICT even key: a constraint equation of (node, DOF, coefficient) terms.
+  struct EquationTerm {
+    int32_t Node;
+    int32_t Dof;
+    float Coefficient;
+  };
+  void AddConstraintEquation(int32_t key, int32_t set, float rightHandSide, const std::vector<EquationTerm>& terms,
+                             int32_t system = 0);
+  // .SUB node list (count in field 2, nodes from field 11).
+  void AddNodeList(int32_t key, const std::vector<int32_t>& nodes);
+  // .MSH node list, key 401 or above (count in field 2, nodes from field 3).
+  void AddMeshNodeList(int32_t key, const std::vector<int32_t>& nodes);
+  // .JB2 bond coupling: kind (field 2), node count (3), reference node (5), nodes (6 ..).
+  void AddBondCoupling(int32_t key, int32_t kind, int32_t reference, const std::vector<int32_t>& nodes);
 
   // Writes every file under the stem (stem + ext); false on a write failure.
   bool Write(const std::string& stem) const;
@@ -200,6 +226,13 @@ class ModelBuilder {
   int32_t nodal_set_code_ = kDefaultNodalLoadSetCode;
   int32_t pressure_set_code_ = kDefaultPressureSetCode;
 };
+
+// The boundary displacements of a partial model's cut nodes (.LCD): record
+// length L in word 1, the first node record K at byte L, then one record per
+// present node (in ascending node order) from record K on, its six float64
+// displacements 4 bytes in.
+std::vector<uint8_t> BoundaryDisplacementFile(int32_t recordLength, int32_t firstRecord,
+                                              const std::vector<std::array<double, 6>>& presentNodes);
 
 }  // namespace testkit
 

@@ -44,6 +44,41 @@ SequentialFile ReadSequentialFile(const std::string& path) {
   return f;
 }
 
+bool WriteSequentialFile(const std::string& path, const std::vector<std::vector<uint8_t>>& records) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::vector<uint8_t>& r : records) {
+    const int32_t length = static_cast<int32_t>(r.size());
+    out.write(reinterpret_cast<const char*>(&length), 4);
+    out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    out.write(reinterpret_cast<const char*>(&length), 4);
+  }
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+namespace {
+void AppendWord(std::vector<uint8_t>& bytes, int32_t word) {
+  const size_t at = bytes.size();
+  bytes.resize(at + 4);
+  std::memcpy(bytes.data() + at, &word, 4);
+}
+}  // namespace
+
+std::vector<std::vector<uint8_t>> LongFormIdaRecords(int32_t equationTotal,
+                                                     const std::vector<std::array<int32_t, 6>>& numbers,
+                                                     const std::vector<int32_t>& prescribed) {
+  std::vector<uint8_t> first, last;
+  const int32_t entries = static_cast<int32_t>(numbers.size());
+  AppendWord(first, equationTotal);
+  AppendWord(first, entries);
+  AppendWord(first, entries);
+  for (const std::array<int32_t, 6>& entry : numbers)
+    for (int32_t e : entry) AppendWord(first, e);
+  AppendWord(last, static_cast<int32_t>(prescribed.size()));
+  for (int32_t e : prescribed) AppendWord(last, e);
+  return {first, last};
+}
+
 std::vector<int32_t> ReadRawInts(const std::string& path) { return ValuesOf<int32_t>(ReadFileBytes(path)); }
 std::vector<float> ReadRawFloats(const std::string& path) { return ValuesOf<float>(ReadFileBytes(path)); }
 std::vector<double> ReadRawDoubles(const std::string& path) { return ValuesOf<double>(ReadFileBytes(path)); }

@@ -6,6 +6,7 @@
 #ifndef TAVA_TESTKIT_OUTPUT_READERS_H
 #define TAVA_TESTKIT_OUTPUT_READERS_H
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,6 +24,16 @@ struct SequentialFile {
   std::string Error;
 };
 SequentialFile ReadSequentialFile(const std::string& path);
+
+// The same form written, for fixtures of the files that a pass reads back:
+// each record framed by its byte length. False when the file cannot be written.
+bool WriteSequentialFile(const std::string& path, const std::vector<std::vector<uint8_t>>& records);
+// The long-form .IDA of a pass without p-elements, as a frequency pass leaves
+// it: record 1 (EquationTotal, NodeAndFaceCount = EntryCount, EntryCount, six
+// equation numbers per entry) and the prescribed-equation record.
+std::vector<std::vector<uint8_t>> LongFormIdaRecords(int32_t equationTotal,
+                                                     const std::vector<std::array<int32_t, 6>>& numbers,
+                                                     const std::vector<int32_t>& prescribed = {});
 
 // Values of type T from a record or a raw file, from a byte offset on
 // (a trailing part shorter than one value is left out).

@@ -5,14 +5,78 @@
 
 #include <cstdint>
 
+#include "run/array1.h"
+
 namespace tava {
 
+// The status digit of one degree of freedom in a NodeDofCodes word (ordinary
+// passes); digit k of the word belongs to DOF k (1 UX .. 6 ROTZ).
+enum DofStatusCode : int32_t {
+  kDofAbsent = 0,
+  kDofActive = 1,
+  kDofRestrained = 2,
+  kDofRestrainedKept = 3,
+  kDofPrescribed = 4,
+  kDofPotential = 5,
+  kDofSelectedLast = 6,
+  kDofLocalPrescribed = 7,
+  kDofSpringActive = 9,
+};
+
+// ------------------------------------------------ status codes (dof_codes.cpp)
+// NodeDofCodes from the element kinds, the constraint store, the extra nodes,
+// the node lists and the cut-boundary displacements; in solver-file passes
+// also the node graph file .GP1 (left open for its code block).
 void BuildNodeDofCodes(int32_t& rbarPairCount, int32_t& pOrder, int32_t& rbarPairNodeCount);
+// The element filter of the host's first command-line argument (I8; blank
+// reads 0). An argument that does not read as an integer stops the run.
+int32_t ReadElementFilter();
+
+// ------------------------- constraint sets and node graph (constraint_sets.cpp)
+void MarkCoupledNodes();
+void ActivateConstraintDofs();
+void WriteNodeGraphFile();
+void PropagateNodeGroups(Array1<int32_t>& groups);
+
+// ------------------------------------------------ equation numbering (numbering.cpp)
 void ReadPAdaptiveOptions(int32_t& pOrder, int32_t& highestNode);
 void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& prescribedEquationCount,
                      int32_t& restrainedEquationCount, int32_t& pOrder, int32_t& entryCount,
                      int32_t& nodeAndFaceCount, int32_t& faceCount, int32_t& rbarPairCount,
                      int32_t& rbarPairNodeCount);
+// Merges the node's restraint record into its word.
+void SetNodeDofStatus(int32_t node, int32_t& word, float tolerance, int32_t selected, int32_t pCode,
+                      int32_t restrainedNumbering);
+// Numbers the DOFs 1 .. dofCount of one entry by the digits of its word.
+void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t& word, int32_t& equationTotal,
+                         int32_t& prescribedEquationCount, int32_t& restrainedEquationCount,
+                         int32_t& potentialCount, int32_t restrainedNumbering);
+// Node-list mode 4: negates the words of the nodes listed in .SUB.
+void MarkListedNodes();
+void EndPNodeSetup(int32_t& pNodeDofCount, float tolerance);
+
+// ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
+// Before the numbering: rotation digits of chain nodes equal to the first
+// node's are dropped. After it: zero rotation slots take the first node's.
+void CoupleRotationCodes(int32_t rbarPairCount);
+void CoupleRotationEquations(int32_t rbarPairCount);
+// On the chain in ChainNodes(1 .. chainLength), first node first.
+void DropChainRotationDigits(int32_t chainLength);
+void ShareChainRotationEquations(int32_t chainLength);
+
+// ------------------------------------------------ coupled sets (coupled_sets.cpp)
+// Per DOF, the coupled sets of .ICT in the global system joined into groups:
+// one member of each group keeps its digit, the others lose it (counter += 1
+// for each cleared 3). Called before the numbering of a pass, with the pass's
+// own counter.
+void ApplyCouplingCodes(int32_t& counter);
+// After the numbering: every member of a group takes its keeper's equation.
+void ShareCoupledEquations();
+// Slot dof of every member of the set in .ICT record := equation, when the
+// record holds a set of the global system on that DOF.
+void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
+
+// ------------------------------------------------ nonlinear numbering
 void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
                               int32_t& keptRestraintCount);
 void WritePrescribedDisplacements(int32_t& highestNode);

@@ -2,7 +2,8 @@
 // questions, TerminateRun and EndRunAndExit with the run log (.LOG) and the
 // raw write-back of the elapsed time into .MAS. Host-bridge layer: calls the
 // platform seam, the scroll-back and clock of host_bridge.cpp, and the units
-// and record store only through store.h.
+// and record store only through store.h (its .MAS fields named in
+// run/run_options.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_options.h"
 #include "store/store.h"
 
 namespace tava {
@@ -22,10 +24,9 @@ constexpr uint32_t kClockTimerId = 1;
 constexpr uint32_t kClockTimerMilliseconds = 1000;
 constexpr int32_t kPathLimit = 251;  // longest stem that still takes an extension
 
-// .MAS fields of the stop, as (record, stored field) of the file on disk.
-constexpr int32_t kQuietStopRecord = 3, kQuietStopField = 33;
-constexpr int32_t kEquationCountRecord = 4, kEquationCountStoredField = 26;
-constexpr int32_t kElapsedRecord = 25, kElapsedStoredField = 18, kSummaryLengthStoredField = 19;
+// The stored field of a .MAS field on disk: the store keeps field f of the
+// callers' numbering in word f + 1, after the key.
+constexpr int32_t StoredField(MasIntField f) { return f.Field + 1; }
 constexpr int32_t kLargestStoreBlock = 12288;
 
 // Where the error stop stands, so that a failure inside the stop itself (a
@@ -158,8 +159,9 @@ int32_t ShowTimedBox(const char* text, uint32_t style, bool show, bool holdThrea
 // PathStem with an extension, in a module buffer; false when the stem cannot
 // name a file.
 bool StemPath(const HostContext& c, const char* ext, std::string& path) {
-  // An empty stem would name a file by its extension alone: nothing is named.
-  if (c.PathStemLength <= 0 || c.PathStemLength > kPathLimit) return false;
+  // An empty stem names the file by its extension alone, in the working
+  // folder; a length outside the stem's buffer names nothing.
+  if (c.PathStemLength < 0 || c.PathStemLength > kPathLimit) return false;
   path.assign(c.PathStem, static_cast<size_t>(c.PathStemLength));
   if (path.find('\0') != std::string::npos) return false;
   path += ext;
@@ -193,8 +195,11 @@ int64_t MasFieldOffset(platform::FileHandle file, int32_t key, int32_t field) {
   const int64_t firstDataBlock = firstIndexBlock + CeilDiv(capacity, s / 4);
   const int64_t block = ReadWord(file, (firstIndexBlock - 1) * s + 4LL * (key - 1));
   if (block < 1) return -1;
-  const int64_t offset = (firstDataBlock + block - 2) * s + 4LL * (field - 1);
+  const int64_t recordByte = (firstDataBlock + block - 2) * s;
+  const int64_t offset = recordByte + 4LL * (field - 1);
   if (offset + 4 > platform::FileSize(file)) return -1;
+  // A block that holds another record's key is a damaged .MAS: not touched.
+  if (ReadWord(file, recordByte) != key) return -1;
   return offset;
 }
 
@@ -230,7 +235,7 @@ int32_t SummaryAndWriteBack(const HostContext& c, std::string& summary) {
   platform::FileHandle mas = platform::OpenExistingFile(masPath.c_str());
   if (mas == platform::kNoFile) return 0;
   int32_t equations = 0;
-  int64_t at = MasFieldOffset(mas, kEquationCountRecord, kEquationCountStoredField);
+  int64_t at = MasFieldOffset(mas, kReportedEquationCount.Record, StoredField(kReportedEquationCount));
   if (at >= 0) equations = ReadWord(mas, at);
   const float arguments[3] = {static_cast<float>(nodes), static_cast<float>(elements),
                               static_cast<float>(equations)};
@@ -241,8 +246,8 @@ int32_t SummaryAndWriteBack(const HostContext& c, std::string& summary) {
 
   int32_t storedLength = 0;
   const int32_t kind = c.RunKind;
-  const int64_t elapsedAt = MasFieldOffset(mas, kElapsedRecord, kElapsedStoredField);
-  const int64_t lengthAt = MasFieldOffset(mas, kElapsedRecord, kSummaryLengthStoredField);
+  const int64_t elapsedAt = MasFieldOffset(mas, kElapsedSeconds.Record, StoredField(kElapsedSeconds));
+  const int64_t lengthAt = MasFieldOffset(mas, kLogSummaryLength.Record, StoredField(kLogSummaryLength));
   if (kind == 2 || (kind >= 8 && kind <= 11)) {
     const int32_t L = static_cast<int32_t>(std::strlen(ClockText)) + length + 5;
     if (elapsedAt >= 0) platform::WriteFileAt(mas, &LastElapsedSeconds, 4, elapsedAt);
@@ -375,7 +380,7 @@ void TerminateRun(int32_t flag) {
     if (flag == 1) EndRunAndExit();
     return;
   }
-  const int32_t quiet = ReadStoreInt(kStoreMAS, kQuietStopRecord, kQuietStopField);
+  const int32_t quiet = ReadMasInt(kQuietStopOption);
   if (flag == 1) g_stop_stage = kClosingFiles;
   CloseUnit(0);
   if (flag != 1) return;

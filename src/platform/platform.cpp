@@ -21,21 +21,31 @@
 namespace tava::platform {
 namespace {
 
-FileHandle PosixOpenExisting(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  return fd < 0 ? kNoFile : fd;
+// Every open is non-blocking, so that a named pipe or a device in place of a
+// problem file cannot hold the pass in open(); anything but a regular file is
+// closed again and reported as not opened (IsNonRegularFile tells why).
+FileHandle OpenRegular(const char* path, int flags, mode_t mode = 0) {
+  int fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) return kNoFile;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNoFile;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
 }
-FileHandle PosixOpenForReading(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  return fd < 0 ? kNoFile : fd;
-}
+FileHandle PosixOpenExisting(const char* path) { return OpenRegular(path, O_RDWR); }
+FileHandle PosixOpenForReading(const char* path) { return OpenRegular(path, O_RDONLY); }
 FileHandle PosixCreateReplacing(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd < 0 ? kNoFile : fd;
+  // A file of that name that is not a regular file is refused before O_TRUNC could touch it.
+  if (IsNonRegularFile(path)) return kNoFile;
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
 }
 FileHandle PosixOpenOrCreate(const char* path) {
-  int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  return fd < 0 ? kNoFile : fd;
+  if (IsNonRegularFile(path)) return kNoFile;
+  return OpenRegular(path, O_RDWR | O_CREAT, 0644);
 }
 int64_t PosixReadAt(FileHandle file, void* buffer, int64_t length, int64_t offset) {
   if (file < 0 || length <= 0 || offset < 0) return 0;
@@ -84,11 +94,31 @@ const FileServices kPosix = {PosixOpenExisting, PosixOpenForReading, PosixCreate
                              PosixDelete,       PosixExists};
 const FileServices* g_files = &kPosix;
 
-int64_t MachineWallSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+// TAVA_TEST_CLOCK=<seconds since the epoch> stops the machine's clock at that
+// second (taken as UTC for the local date and time), so that the passes of
+// separate processes write the same bytes in tests; -1 when it is not set.
+int64_t FixedClockSeconds() {
+  static const int64_t fixed = [] {
+    const char* text = std::getenv("TAVA_TEST_CLOCK");
+    if (text == nullptr || *text == '\0') return int64_t{-1};
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    return *end == '\0' && v >= 0 ? static_cast<int64_t>(v) : int64_t{-1};
+  }();
+  return fixed;
+}
+int64_t MachineWallSeconds() {
+  const int64_t fixed = FixedClockSeconds();
+  return fixed >= 0 ? fixed : static_cast<int64_t>(::time(nullptr));
+}
 LocalDateTime MachineLocalNow() {
-  std::time_t now = ::time(nullptr);
+  const int64_t fixed = FixedClockSeconds();
+  std::time_t now = fixed >= 0 ? static_cast<std::time_t>(fixed) : ::time(nullptr);
   std::tm tm{};
-  ::localtime_r(&now, &tm);
+  if (fixed >= 0)
+    ::gmtime_r(&now, &tm);
+  else
+    ::localtime_r(&now, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 int64_t (*g_wall_seconds)() = MachineWallSeconds;
@@ -116,6 +146,10 @@ bool TruncateFile(FileHandle file, int64_t length) { return g_files->Truncate(fi
 void CloseFile(FileHandle file) { g_files->Close(file); }
 bool DeleteFile(const char* path) { return g_files->Delete(path); }
 bool FileExists(const char* path) { return g_files->Exists(path); }
+bool IsNonRegularFile(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
 
 // ------------------------------------------------------------ host services
 

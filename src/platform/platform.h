@@ -16,6 +16,7 @@ namespace tava::platform {
 
 // ---------------------------------------------------------------- raw files
 // A raw file is a POSIX descriptor; kNoFile marks "none". Offsets are 64-bit.
+// Only regular files open; FileExists is true only for a regular file.
 using FileHandle = int;
 inline constexpr FileHandle kNoFile = -1;
 
@@ -39,6 +40,9 @@ bool TruncateFile(FileHandle file, int64_t length);
 void CloseFile(FileHandle file);
 bool DeleteFile(const char* path);
 bool FileExists(const char* path);
+// Whether path names something other than a regular file (a named pipe, a
+// device, a folder): the opens above refuse such a file without blocking.
+bool IsNonRegularFile(const char* path);
 
 // The file services as a table, so that a test can put a failing layer in
 // their place. SetFileServices(nullptr) restores the POSIX layer.

@@ -159,6 +159,29 @@ class Array2 {
   int64_t columns_ = 0;
 };
 
+// A small fixed-size a(i, j), i = 1 .. Rows fastest, j = 1 .. Columns, held
+// in place (the kernels' work records).
+template <class T, int Rows, int Columns>
+struct FixedArray2 {
+  T Values[Rows * Columns] = {};
+  T& operator()(int64_t i, int64_t j) {
+    TAVA_CHECK_INDEX(i, Rows);
+    TAVA_CHECK_INDEX(j, Columns);
+    return Values[(i - 1) + Rows * (j - 1)];
+  }
+  const T& operator()(int64_t i, int64_t j) const {
+    TAVA_CHECK_INDEX(i, Rows);
+    TAVA_CHECK_INDEX(j, Columns);
+    return Values[(i - 1) + Rows * (j - 1)];
+  }
+  // Column j as a run of Rows values.
+  T* Column(int64_t j) { return &(*this)(1, j); }
+  const T* Column(int64_t j) const { return &(*this)(1, j); }
+  void Fill(const T& value) {
+    for (T& v : Values) v = value;
+  }
+};
+
 }  // namespace tava
 
 #endif  // TAVA_RUN_ARRAY1_H

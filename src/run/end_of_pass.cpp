@@ -8,6 +8,7 @@
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "store/store.h"
+#include "store/store_contents.h"
 
 namespace tava {
 namespace {
@@ -20,8 +21,6 @@ constexpr int32_t kHtoNodeCountWord = 5;
 constexpr int32_t kHtoStepEntryBytes = 8;
 constexpr int32_t kHtoTemperatureOffset = 8;
 
-constexpr int32_t kNodeTemperatureField = 9;
-
 // Reads the node records of one step from byte offset first on and writes
 // their temperatures into .NOD. Stops at the end of the file.
 void CopyStepTemperatures(int32_t slot, int64_t recordLength, int64_t first, int32_t nodeCount) {
@@ -31,7 +30,7 @@ void CopyStepTemperatures(int32_t slot, int64_t recordLength, int64_t first, int
     float temperature = 0.0f;
     if (ReadRawBytesCounted(slot, &node, at, 4) != 4) return;
     if (ReadRawBytesCounted(slot, &temperature, at + kHtoTemperatureOffset, 4) != 4) return;
-    if (node != 0) WriteStoreReal(kStoreNOD, node, kNodeTemperatureField, temperature);
+    if (node != 0) WriteStoreReal(kStoreNOD, node, NodeStore::kTemperature, temperature);
   }
 }
 

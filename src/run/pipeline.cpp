@@ -308,10 +308,12 @@ void RunDynamicResponseRoad(PassCounts& counts) {
     counts.TemperatureCurveCount = 0;
     BuildNodeDofCodes(counts.RbarPairCount, counts.POrder, counts.RbarPairNodeCount);
     ReadAdaptiveOptions(counts);
-    if (AdaptivePassesUsedUp())
+    if (AdaptivePassesUsedUp()) {
       gWork.NodeDofCodes.Free();
-    else
+      CloseNodeGraphFile();
+    } else {
       NumberLinearEquations(counts);
+    }
   } else {
     ReuseFrequencyNumbering(counts.EquationTotal);
   }

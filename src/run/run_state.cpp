@@ -7,14 +7,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "host/host.h"
+#include "loads/loads.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/model.h"
 #include "store/store.h"
+#include "store/store_contents.h"
 
 namespace tava {
 
@@ -129,6 +132,8 @@ void InitRunState() {
   InitIntegrationConstants();
   InitFaceNodeTables();
   gTotals = LoadTotals{};
+  gLoad = LoadDescriptionBlock{};
+  std::fill(std::begin(PressureSurfaceCounts), std::end(PressureSurfaceCounts), 0);
   ResetModelFileIterators();
 }
 
@@ -188,6 +193,23 @@ void ReuseFrequencyNumbering(int32_t& total) {
   }
   if (entries > 0) ReadRawBytes(slot, numbers.data(), 16, 24 * entries);
   CloseRawFile(slot);
+  // The load builders index the load vector by these numbers.
+  const int64_t base = gStart.RestrainedIdBase;
+  if (total < 0 || total > base) {
+    StopOnBadIda(path.c_str(), "gives an equation total of " + std::to_string(total) + "; at most " +
+                                   std::to_string(base) + " equations fit the model");
+  }
+  for (int64_t entry = 1; entry <= entries; ++entry) {
+    for (int64_t k = 1; k <= 6; ++k) {
+      const int64_t e = numbers(k, entry);
+      const bool sound = e == 0 || (e >= 1 && e <= total) || (e > base && e <= 2 * base) || (e < 0 && e >= -base);
+      if (!sound) {
+        StopOnBadIda(path.c_str(), "gives entry " + std::to_string(entry) + " DOF " + std::to_string(k) +
+                                       " the equation number " + std::to_string(e) + " (equations 1 to " +
+                                       std::to_string(total) + ")");
+      }
+    }
+  }
 
   SetExtension(".LDS");
   const std::string lds = gUnits.ProblemPath;
@@ -208,13 +230,15 @@ void CheckNonlinearLoadData(int32_t& temperatureCurves) {
       nonlinearGroup = groups(1, g) != 0 && (groups(6, g) == 1 || groups(7, g) == 1);
     }
   }
-  // Row 1 of the curve table: columns 2 .. 200 hold the time-curve numbers,
-  // 202 .. 400 the temperature-curve numbers.
-  int32_t row[400] = {};
-  ReadStoreInts(kStoreITC, 1, 1, 400, row);
+  // The curve-number row of the curve table, over the columns of the time
+  // curves and then of the temperature curves.
+  constexpr int32_t kLastColumn = CurveColumn(CurveTableStore::kTemperatureCurveLast);
+  int32_t row[kLastColumn] = {};
+  ReadStoreInts(kStoreITC, CurveTableStore::kCurveNumberRow, 1, kLastColumn, row);
   int64_t timeCurves = 0, temperatures = 0;
-  for (int c = 2; c <= 200; c += 2) timeCurves += row[c - 1];
-  for (int c = 202; c <= 400; c += 2) temperatures += row[c - 1];
+  for (int32_t t = 1; t <= CurveTableStore::kTimeCurveLimit; ++t) timeCurves += row[CurveColumn(t) - 1];
+  for (int32_t t = CurveTableStore::kTemperatureCurveFirst; t <= CurveTableStore::kTemperatureCurveLast; ++t)
+    temperatures += row[CurveColumn(t) - 1];
   temperatureCurves = ClampToInt32(static_cast<double>(temperatureCurves + temperatures));
 
   if (ReadMasInt(kControlModeOption) == 2) return;

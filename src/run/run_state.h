@@ -55,6 +55,8 @@ struct UnitTable {
   char ProblemPath[264] = {};
   int32_t ProblemPathLength = 0;
   int32_t ProblemNameStart = 1;
+  // The node graph file .GP1 of solver-file passes: its raw slot while open.
+  int32_t NodeGraphSlot = 0, NodeGraphOpen = 0;
 };
 
 // ------------------------------------------------------------------ model
@@ -188,6 +190,8 @@ struct CurrentElementBlock {
   double CurrentCoordinates[4][22] = {};  // [1..3][1..21]: x, y, z of local node k
   double CurrentMeanX = 0.0, CurrentMeanY = 0.0;
   float CurrentRealConstants[151] = {};  // 1 .. 150
+  int32_t CurrentRealConstantsHeld = 0;  // entries 1 .. this may be nonzero
+  int32_t CurrentNodesHeld = 0;          // entries 1 .. this of CurrentNodes may be nonzero
 };
 
 // ------------------------------------------------------- constant tables
@@ -211,8 +215,46 @@ struct LoadTotals {
 struct WorkArrays {
   Array1<double> LoadVector;
   Array1<float> RestrainedLoads;
-  Array1<int32_t> NodeDofCodes;
-  Array1<float> NodeWeights;
+  Array1<int32_t> NodeDofCodes;  // EntryCapacity entries, one status word each
+  Array1<int32_t> NodeWeights;   // per node: weights, then groups, then .GP1 numbers
+  // Degree-of-freedom numbering work arrays, each freed by the step that ends it.
+  Array1<int32_t> CoupledNodeMarks;         // per node, solver-file passes
+  Array1<int32_t> ConstrainedElementFlags;  // per element, solver-file passes
+  Array1<int32_t> RbarNodePairs;            // 2 per rigid bar whose rotations are coupled
+  Array1<int32_t> ChainNodes;               // the nodes of one rigid-bar chain, first node first
+  Array1<int32_t> PairPending;              // per rigid-bar pair
+  Array1<int32_t> SideFileDofCodes;         // per node, the .GP1 code block
+};
+
+// ------------------------------------------------------ load description
+// The load that a load builder hands to the face, edge, beam and inertia
+// kernels and to the assembly into LoadVector (loads/): which element, face
+// and direction, the magnitude and coordinate system, and the kernels' work
+// record of equivalent nodal loads. Reset at every pass.
+struct LoadDescriptionBlock {
+  int32_t LoadElement = 0;
+  int32_t LoadFace = 0;       // face or edge 1 .. 6
+  int32_t LoadDirection = 0;  // 1, 2, 3 along X, Y, Z of the load's system; 4 normal
+  double LoadMagnitude = 0.0;
+  int32_t LoadSystemIndex = 0;  // index of the load's coordinate system, 0 global axes
+  // Equivalent nodal loads in global axes: column p belongs to entry p of
+  // FaceNodeList; rows 1 .. 3 forces, 4 .. 6 moments.
+  FixedArray2<double, 6, 9> ElementLoad;
+  int32_t FaceNodeList[10] = {};     // 1 .. 9: local node numbers, 0 none
+  float ElementEndForces[13] = {};   // 1 .. 12, element axes
+  int32_t EndForceFlag = 0;
+  // The order of the pass whose builder runs the assembly (0: LoadVector in
+  // node-by-DOF order; above 0: in equation order).
+  int32_t AssemblyPOrder = 0;
+  // The asymmetric set of the face being loaded, written with its loads.
+  int32_t AsymmetricSet = 0;
+  // 1 while the load-case builder assembles into the asymmetric arrays.
+  int32_t AsymmetricAssembly = 0;
+  Array1<double> AsymmetricPressureLoads;  // EquationTotal entries, asymmetric passes
+  Array1<int32_t> AsymmetricPressureSets;
+  Array2<double> NodalBodyAccelerations;   // (3, HighestNode)
+  int32_t ModeNodeCount = 0;
+  Array1<double> ModeNodeForces;           // 3 x ModeNodeCount + 1
 };
 
 // The blocks, one instance each.
@@ -225,6 +267,7 @@ inline CurrentElementBlock gElement;
 inline ConstantTables gTables;
 inline LoadTotals gTotals;
 inline WorkArrays gWork;
+inline LoadDescriptionBlock gLoad;
 
 }  // namespace tava
 

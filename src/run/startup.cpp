@@ -14,14 +14,12 @@
 #include "run/run_options.h"
 #include "store/model.h"
 #include "store/store.h"
+#include "store/store_contents.h"
 
 namespace tava {
 
 namespace {
 
-// .DYN record 1 field 2: the response kind of a dynamic-response pass.
-constexpr int32_t kResponseKindRecord = 1;
-constexpr int32_t kResponseKindField = 2;
 constexpr int32_t kTetra10Kind = 92;
 
 // Equation numbers are int32, and restrained degrees of freedom are numbered
@@ -57,7 +55,7 @@ int64_t SlotsPerElement(int64_t p) {
 }  // namespace
 
 bool SkipsPreprocessing() {
-  return gStart.AnalysisType == 3 && ReadStoreInt(kStoreDYN, kResponseKindRecord, kResponseKindField) > 5;
+  return gStart.AnalysisType == 3 && ReadStoreInt(kStoreDYN, DynamicResponseStore::kKindRecord, DynamicResponseStore::kKindField) > 5;
 }
 
 void ReadStartupOptions() {

@@ -90,6 +90,7 @@ void CloseSequential(SequentialUnit& u, int32_t& flag) {
 void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
   if (u.handle != platform::kNoFile) CloseSequential(u, flag);
   const char* path = gUnits.ProblemPath;
+  RefuseNonRegularFile(path);
   const bool keep = keepExisting && platform::FileExists(path);
   u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
   if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();
@@ -180,21 +181,26 @@ bool ReadBatchFileLine(std::string& line) {
 void LocateProblem() {
   const auto& arguments = platform::HostArguments();
   std::string path;
-  int32_t refusal = kMasterFileMissingMessage;
   if (arguments.size() >= 3) {
     // An argument that is given but blank names no .MAS; X.BAT is read only
     // when there is no argument at all.
     path = arguments[2];
     if (BlankArgument(path)) StopLocating(kMasterFileMissingMessage);
   } else {
-    refusal = kBatchFileMissingMessage;
+    RefuseNonRegularFile(kBatchFile);
     if (!platform::FileExists(kBatchFile)) StopLocating(kBatchFileMissingMessage);
     if (!ReadBatchFileLine(path)) StopWithFileName(kBatchFile);
     if (BlankArgument(path)) StopLocating(kBatchFileMissingMessage);
   }
   const int32_t length = FindTrimmedLength(path.c_str(), static_cast<int32_t>(path.size()));
   // A path that leaves no room for an extension is refused, never cut.
-  if (length > kPathLimit) StopLocating(refusal);
+  if (length > kPathLimit) {
+    const std::string text = "The problem path has " + std::to_string(length) + " characters; at most " +
+                             std::to_string(kPathLimit) + " leave room for the extension of its files";
+    int32_t answer = 0;
+    AskUser(text.c_str(), kBoxTypeError, answer);
+    EndRunAndExit();
+  }
   std::memset(gUnits.ProblemPath, 0, sizeof(gUnits.ProblemPath));
   std::memcpy(gUnits.ProblemPath, path.data(), static_cast<size_t>(length));
   gUnits.ProblemPathLength = length;
@@ -209,6 +215,7 @@ void LocateProblem() {
     }
   }
   SetExtension(".MAS");
+  RefuseNonRegularFile(gUnits.ProblemPath);
   if (!platform::FileExists(gUnits.ProblemPath)) StopLocating(kMasterFileMissingMessage);
 }
 
@@ -260,6 +267,7 @@ void CloseUnit(int32_t unit) {
     CloseSequential(g_ldt, gUnits.LdtOpen);
     CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
     CloseRawUnit(gUnits.IrfUnit, gUnits.IrfOpen, kIrfUnit);
+    CloseNodeGraphFile();
     CloseAllStoreFiles();
     return;
   }
@@ -297,8 +305,13 @@ void OpenRawWorkFile(const char* ext, int32_t keep) {
   } else if (std::strcmp(ext, ".ITP") == 0) {
     SetExtension(ext);
     OpenRawUnit(gUnits.ItpUnit, gUnits.ItpOpen, true);
+  } else if (std::strcmp(ext, ".GP1") == 0) {
+    SetExtension(ext);
+    OpenRawUnit(gUnits.NodeGraphSlot, gUnits.NodeGraphOpen, true);
   }
 }
+
+void CloseNodeGraphFile() { CloseRawUnit(gUnits.NodeGraphSlot, gUnits.NodeGraphOpen, 0); }
 
 void ProbeProblemFiles() {
   for (int32_t k = 1; k <= 19; ++k) {
@@ -314,6 +327,7 @@ void InitStoreFiles() {
   for (int32_t k = 1; k <= kStoreFileCount; ++k) gUnits.StoreFileNumbers[k] = k;
   PresetStoreFile(kStoreDYN, 500, 32);
   InitRecordStore(gUnits.ProblemPath, gUnits.ProblemPathLength, kStoreExtensions, kStoreFileCount);
+  CheckRunOptionsStore();
 }
 
 int32_t FindTrimmedLength(const char* text, int32_t n) {

@@ -17,6 +17,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/model.h"
+#include "store/store.h"
 
 namespace tava {
 namespace {
@@ -30,6 +31,10 @@ constexpr int32_t kEleNodeWords = 35;         // w5 .. w39 of an .ELE record
 constexpr int32_t kMaxRealConstants = 170;
 constexpr int32_t kMaxExtraRestraintSets = 4;
 constexpr int32_t kAllDofCode = 111111;
+constexpr int64_t kBlockSizeMin = 128;
+constexpr int64_t kBlockSizeLimit = 12288;
+
+std::string Number(int64_t v) { return std::to_string(v); }
 
 std::string ModelFilePath(const char* ext) {
   const int32_t length = std::clamp<int32_t>(gUnits.ProblemPathLength, 0, static_cast<int32_t>(sizeof gUnits.ProblemPath));
@@ -45,31 +50,30 @@ class ModelFileReader {
   ModelFileReader& operator=(const ModelFileReader&) = delete;
   ~ModelFileReader() { Close(); }
 
-  // False when the file does not open. A header that cannot describe a
-  // file of this size stops the run.
-  bool Open(const char* ext) {
+  // False when the file does not open (or is empty). A header that cannot
+  // describe a file of this length stops the run.
+  bool Open(const char* ext) { return OpenPath(ModelFilePath(ext)); }
+  bool OpenPath(const std::string& path) {
     Close();
-    path_ = ModelFilePath(ext);
+    path_ = path;
+    recordCount_ = highestKey_ = 0;
     file_ = platform::OpenFileForReading(path_.c_str());
-    if (file_ == platform::kNoFile) return false;
+    if (file_ == platform::kNoFile) {
+      RefuseNonRegularFile(path_.c_str());
+      return false;
+    }
     size_ = platform::FileSize(file_);
     int32_t header[9] = {};
     if (platform::ReadFileAt(file_, header, sizeof header, 0) < static_cast<int64_t>(sizeof header)) {
-      recordCount_ = highestKey_ = 0;  // shorter than a header: an empty file
-      return true;
+      if (size_ > 0) Damaged(path_ + " is cut short inside its header: " + Number(size_) + " bytes of 36");
+      return true;  // an empty file
     }
     blockSize_ = header[0];
     capacity_ = header[1];
     recordCount_ = header[4];
     highestKey_ = header[8];
     if (recordCount_ == 0 && highestKey_ == 0) return true;
-    if (blockSize_ < 4 || blockSize_ % 4 != 0) Refuse("its block size " + std::to_string(blockSize_));
-    if (recordCount_ < 0) Refuse("a record count of " + std::to_string(recordCount_));
-    if (highestKey_ < 0 || highestKey_ > capacity_)
-      Refuse("highest key " + std::to_string(highestKey_) + " against a capacity of " + std::to_string(capacity_));
-    if (IndexByte() + 4LL * highestKey_ > size_)
-      Refuse("a key index of " + std::to_string(highestKey_) + " entries that runs past the end of the file");
-    indexBlocks_ = (4LL * capacity_ - 4) / blockSize_ + 1;
+    CheckHeader(header[2]);
     return true;
   }
   void Close() {
@@ -86,13 +90,33 @@ class ModelFileReader {
   int32_t HighestKey() const { return highestKey_; }
   const std::string& Path() const { return path_; }
 
-  // Entries 1 .. HighestKey of the key index, in one read.
+  // Entries 1 .. HighestKey of the key index, in one read. Every entry must
+  // name a data block of its own that lies wholly in the file, and the
+  // entries must count the header's records.
   void LoadIndex() {
     index_.assign(static_cast<size_t>(highestKey_), 0);
-    if (highestKey_ > 0) ReadBytes(index_.data(), IndexByte(), 4LL * highestKey_);
-    for (int32_t k = 1; k <= highestKey_; ++k)
-      if (index_[static_cast<size_t>(k - 1)] < 0)
-        Refuse("key " + std::to_string(k) + " pointing to data block " + std::to_string(index_[static_cast<size_t>(k - 1)]));
+    if (highestKey_ <= 0) return;  // an empty file: its header was not checked
+    ReadBytes(index_.data(), IndexByte(), 4LL * highestKey_);
+    const int64_t blocks = size_ / blockSize_ - indexBlocks_ - 3;  // data blocks wholly in the file
+    std::vector<int32_t> owner(static_cast<size_t>(std::max<int64_t>(blocks, 0)) + 1, 0);
+    int32_t records = 0;
+    for (int32_t k = 1; k <= highestKey_; ++k) {
+      const int32_t d = index_[static_cast<size_t>(k - 1)];
+      if (d == 0) continue;
+      if (d < 0) Damaged(KeyText(k) + " points to data block " + Number(d) + "; data blocks are numbered from 1");
+      if (d > blocks)
+        Damaged(KeyText(k) + " points to data block " + Number(d) + ", which would end at byte " +
+                Number(RecordByte(d) + blockSize_) + "; the file has " + Number(size_) + " bytes");
+      int32_t& first = owner[static_cast<size_t>(d)];
+      if (first != 0)
+        Damaged("keys " + Number(first) + " and " + Number(k) + " of " + path_ + " point to the same data block " +
+                Number(d) + "; every record has a block of its own");
+      first = k;
+      ++records;
+    }
+    if (records != recordCount_)
+      HeaderFault("record count " + Number(recordCount_), "its key index lists " + Number(records) +
+                                                              " records up to highest key " + Number(highestKey_));
   }
   bool HasIndexEntry(int32_t k) const { return k >= 1 && k <= highestKey_ && index_[static_cast<size_t>(k - 1)] != 0; }
 
@@ -105,19 +129,57 @@ class ModelFileReader {
     return true;
   }
   // The same bytes in place, valid until the next read of this file; null
-  // when the index has no record for k.
+  // when the index has no record for k. A record holds its key in word 0
+  // (0 = an absent record): a block that holds another key belongs to
+  // another record, and the file is damaged.
   const int32_t* RecordWords(int32_t k, int64_t length, int64_t at = 0) {
     if (!HasIndexEntry(k)) return nullptr;
-    const int64_t d = index_[static_cast<size_t>(k - 1)];
-    return Bytes((d + indexBlocks_ + 2) * blockSize_ + at, length);
+    const int32_t d = index_[static_cast<size_t>(k - 1)];
+    const int32_t* words = Bytes(RecordByte(d) + at, length);
+    if (at == 0 && length >= 4 && words[0] != 0 && words[0] != k)
+      Damaged(KeyText(k) + " points to data block " + Number(d) + ", which holds the record of key " +
+              Number(words[0]));
+    return words;
   }
   int32_t BlockSize() const { return blockSize_; }
 
   // Stops the run: the file and what it holds.
   [[noreturn]] void Refuse(const std::string& what) const { StopWithText(path_ + " holds " + what); }
+  // Stops the run on a file whose header, key index and blocks disagree.
+  [[noreturn]] void Damaged(const std::string& text) const { StopWithText(text); }
+  [[noreturn]] void HeaderFault(const std::string& word, const std::string& expected) const {
+    Damaged(word + " in the header of " + path_ + "; " + expected);
+  }
+  std::string KeyText(int32_t k) const { return "key " + Number(k) + " of " + path_; }
 
  private:
   int64_t IndexByte() const { return 3LL * blockSize_; }
+  int64_t RecordByte(int64_t d) const { return (d + indexBlocks_ + 2) * blockSize_; }
+
+  // The header words against each other and against the file's length: a
+  // block size of the store's form, two descriptor blocks, keys within the
+  // capacity, and a key index that the file holds whole.
+  void CheckHeader(int32_t fieldCount) {
+    const int64_t S = blockSize_;
+    if (S % 4 != 0 || S < kBlockSizeMin || S > kBlockSizeLimit)
+      HeaderFault("block size " + Number(S), "a multiple of 4 from " + Number(kBlockSizeMin) + " to " +
+                                                 Number(kBlockSizeLimit) + " was expected");
+    if (fieldCount <= S / 8 || fieldCount > S / 4)
+      HeaderFault("field count " + Number(fieldCount), "with block size " + Number(S) + " from " + Number(S / 8 + 1) +
+                                                           " to " + Number(S / 4) +
+                                                           " was expected (two descriptor blocks)");
+    if (capacity_ < 0) HeaderFault("capacity " + Number(capacity_), "0 or more was expected");
+    if (highestKey_ < 0 || highestKey_ > capacity_)
+      HeaderFault("highest key " + Number(highestKey_), "0 to the capacity " + Number(capacity_) + " was expected");
+    if (recordCount_ < 0 || recordCount_ > highestKey_)
+      HeaderFault("record count " + Number(recordCount_),
+                  "0 to the highest key " + Number(highestKey_) + " was expected");
+    indexBlocks_ = (4LL * capacity_ + S - 1) / S;
+    const int64_t indexEnd = (3 + indexBlocks_) * S;
+    if (indexEnd > size_)
+      HeaderFault("capacity " + Number(capacity_), "its key index would end at byte " + Number(indexEnd) +
+                                                       " and the file has " + Number(size_) + " bytes");
+  }
 
   // length bytes at a 4-byte aligned offset, through the chunk of data
   // blocks held in memory; refilled with one large read when they are not in it.
@@ -166,8 +228,6 @@ void ShrinkColumns(Array2<T>& a, int64_t rows, int64_t columns) {
   if (rows * columns > 0) std::memcpy(b.data(), a.data(), static_cast<size_t>(rows * columns) * sizeof(T));
   a = std::move(b);
 }
-
-std::string Number(int64_t v) { return std::to_string(v); }
 
 // A set number of an element must name an entry of its table (0 = none).
 void CheckElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what, const char* ext) {
@@ -580,14 +640,12 @@ int32_t ReadCoordinateSystemFile() {
 
 void ReadModelFileCounts(const char* path, int32_t& recordCount, int32_t& highestKey) {
   recordCount = highestKey = 0;
-  const platform::FileHandle file = platform::OpenFileForReading(path);
-  if (file == platform::kNoFile) return;
-  int32_t header[9] = {};
-  if (platform::ReadFileAt(file, header, sizeof header, 0) == static_cast<int64_t>(sizeof header)) {
-    recordCount = std::max(header[4], 0);
-    highestKey = std::max(header[8], 0);
-  }
-  platform::CloseFile(file);
+  ModelFileReader f;
+  if (!f.OpenPath(path)) return;
+  // The counts are those of a sound file: header and key index agree.
+  f.LoadIndex();
+  recordCount = f.RecordCount();
+  highestKey = f.HighestKey();
 }
 
 // ------------------------------------------------------------ extra nodes

@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
 #include "store/model.h"
 #include "store/store.h"
@@ -68,6 +69,24 @@ void BorrowOptional2(Array2<T>& array, const ModelBlock& block, int slot, int64_
   array.Borrow(p, rows, columns);
 }
 
+template <class T>
+void BorrowRequired2(Array2<T>& array, const ModelBlock& block, int slot, const char* name, int64_t rows,
+                     int64_t columns) {
+  if (columns > 0 && SlotArray<T>(block, slot) == nullptr)
+    StopWithText("Model block slot " + std::to_string(slot) + " (" + name + ") is null but must hold " +
+                 std::to_string(rows * columns) + " entries");
+  BorrowOptional2(array, block, slot, rows, columns);
+}
+
+// A node number of a model block array outside lowest .. HighestNode stops
+// the run with the slot, the entry and the value.
+void CheckBlockNode(int slot, const char* name, int64_t entry, int64_t node, int64_t lowest) {
+  if (node >= lowest && node <= gModel.HighestNode) return;
+  StopWithText("Model block slot " + std::to_string(slot) + " (" + name + ") entry " + std::to_string(entry) +
+               " holds node " + std::to_string(node) + "; nodes run " + std::to_string(lowest) + " .. " +
+               std::to_string(gModel.HighestNode));
+}
+
 // --------------------------------------------------------------- no nodes
 
 [[noreturn]] void StopNoNodes() {
@@ -99,8 +118,28 @@ void TakeBlockGroups(const ModelBlock& block) {
   // Slot 47 carries the group types when set; slot 17 is the older copy.
   int typesSlot = SlotArray<int32_t>(block, kSlotElementGroupTypes) ? kSlotElementGroupTypes : kSlotGroupElementTypes;
   BorrowRequired(m.GroupElementTypes, block, typesSlot, "GroupElementTypes", m.HighestGroup);
-  BorrowOptional2(m.GroupRecords, block, kSlotGroupRecords, 9, m.HighestGroup);
+  BorrowRequired2(m.GroupRecords, block, kSlotGroupRecords, "GroupRecords", 9, m.HighestGroup);
   m.DofPerNode = SlotCount(block, kSlotDofPerNode);
+  if (m.DofPerNode < 0 || m.DofPerNode > 6)
+    StopWithText("Model block slot 19 (DofPerNode) holds " + std::to_string(block.Slots[kSlotDofPerNode]) +
+                 "; 0 to 6 degrees of freedom per node were expected");
+}
+
+// The node lists of a block's elements as the element file's reader holds
+// them: starts that never go back, at most 21 nodes per element, and node
+// numbers 0 (no node) to HighestNode.
+void CheckBlockElementNodes(int64_t entries) {
+  constexpr int64_t kMaxElementNodes = 21;
+  const ModelArrays& m = gModel;
+  for (int32_t e = 1; e <= m.HighestElement; ++e) {
+    const int64_t first = m.ElementNodeStart(e), next = m.ElementNodeStart(e + 1);
+    if (first < 1 || next < first || next - first > kMaxElementNodes || next - 1 > entries)
+      StopWithText("Model block slot 49 (ElementNodeStart) gives element " + std::to_string(e) + " the entries " +
+                   std::to_string(first) + " .. " + std::to_string(next - 1) + "; at most " +
+                   std::to_string(kMaxElementNodes) + " nodes within 1 .. " + std::to_string(entries) +
+                   " were expected");
+  }
+  for (int64_t i = 1; i <= entries; ++i) CheckBlockNode(kSlotElementNodes, "ElementNodes", i, m.ElementNodes(i), 0);
 }
 
 void TakeBlockElements(const ModelBlock& block) {
@@ -116,11 +155,22 @@ void TakeBlockElements(const ModelBlock& block) {
   BorrowRequired(m.ElementNodes, block, kSlotElementNodes, "ElementNodes", entries);
   BorrowRequired(m.ElementGroups, block, kSlotElementGroups, "ElementGroups", h);
   BorrowOptional(m.ElementClasses, block, kSlotElementClasses, h);
-  BorrowOptional(m.ElementMaterialSets, block, kSlotElementMaterialSets, h);
-  BorrowOptional(m.ElementRealConstantSets, block, kSlotElementRealConstantSets, h);
-  BorrowOptional(m.ElementSystems, block, kSlotElementSystems, h);
+  BorrowRequired(m.ElementMaterialSets, block, kSlotElementMaterialSets, "ElementMaterialSets", h);
+  BorrowRequired(m.ElementRealConstantSets, block, kSlotElementRealConstantSets, "ElementRealConstantSets", h);
+  BorrowRequired(m.ElementSystems, block, kSlotElementSystems, "ElementSystems", h);
   BorrowOptional(m.ElementFlags, block, kSlotElementFlags, h);
   m.MinElementNodes = SlotCount(block, kSlotMinElementNodes);
+  CheckBlockElementNodes(entries);
+}
+
+// Node groups: each lead a node, each member a node or 0 (none).
+void CheckBlockNodeGroups() {
+  const ModelArrays& m = gModel;
+  for (int64_t g = 1; g <= m.NodeGroupLeads.size(); ++g)
+    CheckBlockNode(kSlotNodeGroupLeads, "NodeGroupLeads", g, static_cast<int32_t>(m.NodeGroupLeads(g) & 0xFFFFFFFF), 1);
+  for (int64_t g = 1; g <= m.NodeGroupMembers.columns(); ++g)
+    for (int64_t i = 1; i <= m.NodeGroupMembers.rows(); ++i)
+      CheckBlockNode(kSlotNodeGroupMembers, "NodeGroupMembers", 10 * (g - 1) + i, m.NodeGroupMembers(i, g), 0);
 }
 
 // Reference system, four-DOF mode, marked nodes and node groups.
@@ -139,20 +189,21 @@ void TakeBlockNodeOptions(const ModelBlock& block) {
     m.NodeGroupCount = SlotCount(block, kSlotNodeGroupCount);
     BorrowOptional(m.NodeGroupLeads, block, kSlotNodeGroupLeads, m.NodeGroupCount);
     BorrowOptional2(m.NodeGroupMembers, block, kSlotNodeGroupMembers, 10, m.NodeGroupCount);
+    CheckBlockNodeGroups();
   }
 }
 
 // Partial-model element flags are read only for static passes that ask for
 // them: in other kinds (15,3) may hold a value of another meaning.
 int32_t PartialModelReading() {
-  return ReadStoreInt(kStoreMAS, 15, 3) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
+  return ReadMasInt(kPartialModelOption) == 1 && gStart.AnalysisType == 0 ? 1 : 0;
 }
 
 void ReadNodesAndElementsFromFiles() {
   ModelArrays& m = gModel;
   m.ReferenceSystemNumber = 0;
   if (gStart.AnalysisType == 4) {
-    m.ReferenceSystemNumber = ReadStoreInt(kStoreMAS, 4, 35);
+    m.ReferenceSystemNumber = ReadMasInt(kReferenceSystemOption);
     m.ExtraNodeCount = ReadExtraNodes();
   }
   if (ReadNodeFile() == 0 || m.NodeCount <= 0) StopNoNodes();
@@ -218,6 +269,18 @@ void ReadRestraintsAndPropertiesFromFiles() {
   if (m.HighestRestrainedNode > m.HighestNode) m.HighestRestrainedNode = m.HighestNode;
   ReadMaterialFile();
   ReadRealConstantFile();
+}
+
+// A set number of an element must name an entry of its table (0 = none), as
+// the readers of .MAT and .RLC hold the elements of the file road to theirs.
+void CheckBlockElementSets(const Array1<uint16_t>& sets, int32_t highest, const char* what) {
+  const int64_t elements = std::min<int64_t>(gModel.HighestElement, sets.size());
+  for (int64_t e = 1; e <= elements; ++e) {
+    const int32_t s = WidenSetNumber(sets(e));
+    if (s != 0 && (s < 1 || s > highest))
+      StopWithText("element " + std::to_string(e) + " in the model block names " + what + " " + std::to_string(s) +
+                   "; the model block defines " + what + "s up to " + std::to_string(highest));
+  }
 }
 
 // RestraintIndex(node) := the number of the node's restraint record. A record
@@ -312,7 +375,7 @@ void LoadNodesAndElements() {
   m.NodeGroupsOn = 0;
   m.MarkedNodeFlags.Free();
   m.MarkedNodeCount = 0;
-  gStart.AnalysisType = ReadStoreInt(kStoreMAS, 5, 7);
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
   if (const ModelBlock* block = gStart.ActiveModelBlock) {
     TakeBlockNodes(*block);
     TakeBlockGroups(*block);
@@ -328,6 +391,8 @@ void LoadRestraintsAndProperties() {
     TakeBlockMaterials(*block);
     TakeBlockRealConstants(*block);
     TakeBlockRestraints(*block);
+    CheckBlockElementSets(gModel.ElementMaterialSets, gModel.HighestMaterial, "material");
+    CheckBlockElementSets(gModel.ElementRealConstantSets, gModel.HighestRealConstantSet, "real-constant set");
   } else {
     ReadRestraintsAndPropertiesFromFiles();
   }

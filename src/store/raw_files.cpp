@@ -51,6 +51,7 @@ void OpenIntoSlot(const char* path, bool create, int32_t& slot, int32_t& error) 
   platform::FileHandle h = create ? platform::CreateFileReplacing(path) : platform::OpenExistingFile(path);
   if (h == platform::kNoFile) {
     slot = 0;
+    RefuseNonRegularFile(path);
     return;
   }
   int32_t s = reuse != 0 ? reuse : GetFreeRawSlot();
@@ -104,6 +105,12 @@ void CloseRawFile(int32_t slot) {
   g_slots[slot].path.clear();
 }
 
+void RefuseNonRegularFile(const char* path) {
+  if (!platform::IsNonRegularFile(path)) return;
+  StopWithText(std::string(path) +
+               " is not a regular file (a named pipe, a device or a folder); a pass reads and writes only regular files");
+}
+
 const char* RawSlotPath(int32_t slot) {
   if (slot < 1 || slot > kRawSlotLimit) return "";
   return g_slots[slot].path.c_str();
@@ -111,7 +118,14 @@ const char* RawSlotPath(int32_t slot) {
 
 void DeleteFileIfExists(const char* path) {
   // A file that a slot holds open stays (its writer would lose its data).
-  if (platform::FileExists(path) && FindRawSlot(path) == 0) platform::DeleteFile(path);
+  if (FindRawSlot(path) != 0) return;
+  // Only a file that opens for reading and writing goes: a write-protected
+  // one stays, so that the create that follows stops naming it instead of
+  // replacing it.
+  platform::FileHandle file = platform::OpenExistingFile(path);
+  if (file == platform::kNoFile) return;
+  platform::CloseFile(file);
+  platform::DeleteFile(path);
 }
 
 }  // namespace tava

@@ -72,6 +72,7 @@ int32_t CachePoolUsed = 0;
 alignas(8) std::array<uint8_t, kBlockSizeLimit> ScratchBlock{};
 std::vector<StoreFileState> files(1);  // entry 0 unused
 std::vector<int32_t> indexShareOrder, cacheShareOrder;  // stores, in opening order
+std::string runOptionsProbeFault;  // why .MAS cannot be registered ("" = it can)
 
 bool KnownStore(int32_t store) { return store >= 1 && store <= StoreFileCount; }
 
@@ -81,34 +82,46 @@ const char* SetStorePathExtension(int32_t store) {
   return StorePath.data();
 }
 
+// A refused file: the run options cannot be done without, so a refused .MAS
+// stops the run; any other store file is read as empty for the pass, with one
+// line in the scroll-back. The file is marked refused first, so that the
+// stop's own reads of .MAS find it empty instead of refusing it again.
 void ReportRefusedFile(int32_t store, const char* why) {
-  char line[kStorePathSize + 200];
+  files[static_cast<size_t>(store)].refused = 1;
+  char line[kStorePathSize + 300];
+  if (store == kStoreMAS) {
+    std::snprintf(line, sizeof line, "Run options file %s cannot be read as a store: %s", SetStorePathExtension(store),
+                  why);
+    StopWithText(line);
+  }
   std::snprintf(line, sizeof line, "Store file %s: %s; it is read as empty in this pass",
                 SetStorePathExtension(store), why);
   AppendScrollBack(line);
 }
+
 
 // The geometry rules every file must meet before a block of it is used.
 // Returns an empty text when S, F and the capacity are sound.
 std::string CheckStoreGeometry(int64_t S, int64_t capacity, int64_t F) {
   char why[160];
   if (S % 4 != 0 || S < kBlockSizeMin || S > kBlockSizeLimit) {
-    std::snprintf(why, sizeof why, "block size %lld is not a multiple of 4 in %d .. %d", static_cast<long long>(S),
-                  kBlockSizeMin, kBlockSizeLimit);
+    std::snprintf(why, sizeof why, "block size %lld in its header; a multiple of 4 from %d to %d was expected",
+                  static_cast<long long>(S), kBlockSizeMin, kBlockSizeLimit);
     return why;
   }
   if (F < 1 || F > std::min<int64_t>(kFieldLimit, S / 4)) {
-    std::snprintf(why, sizeof why, "field count %lld outside 1 .. %lld", static_cast<long long>(F),
+    std::snprintf(why, sizeof why, "field count %lld in its header; 1 to %lld was expected", static_cast<long long>(F),
                   static_cast<long long>(std::min<int64_t>(kFieldLimit, S / 4)));
     return why;
   }
   if (capacity < 0) {
-    std::snprintf(why, sizeof why, "capacity %lld is negative", static_cast<long long>(capacity));
+    std::snprintf(why, sizeof why, "capacity %lld in its header; 0 or more was expected", static_cast<long long>(capacity));
     return why;
   }
   int64_t firstData = CeilDiv(8 * F, S) + 2 + CeilDiv(capacity, S / 4);
   if ((firstData - 1) * S >= kByteOffsetLimit) {
-    std::snprintf(why, sizeof why, "capacity %lld puts the data blocks past 2 GiB", static_cast<long long>(capacity));
+    std::snprintf(why, sizeof why, "capacity %lld in its header puts the data blocks past 2 GiB",
+                  static_cast<long long>(capacity));
     return why;
   }
   return {};
@@ -227,21 +240,36 @@ int32_t ReadIndexEntry(StoreFileState& s, int32_t k) {
   return d >= 1 && d <= s.dataBlockLimit ? d : 0;
 }
 
+void DetachStoreFile(int32_t store, int32_t mode);
+
 // The block that holds key k's record, loaded into the cache (or the scratch
 // block for a file without a cache); nullptr when there is no record.
 uint8_t* FetchRecordBlock(StoreFileState& s, int32_t k) {
   if (s.hasCache && s.CachedBlock != 0 && s.CachedKey == k) return CacheBlock(s);
   int32_t d = ReadIndexEntry(s, k);
   if (d == 0) return nullptr;
-  if (!s.hasCache) {
-    LoadDataBlock(s, d, ScratchBlock.data());
-    return ScratchBlock.data();
+  uint8_t* block = ScratchBlock.data();
+  if (s.hasCache) {
+    WriteCacheBack(s);
+    block = CacheBlock(s);
   }
-  WriteCacheBack(s);
-  LoadDataBlock(s, d, CacheBlock(s));
-  s.CachedBlock = d;
-  s.CachedKey = k;
-  return CacheBlock(s);
+  LoadDataBlock(s, d, block);
+  int32_t key = 0;
+  std::memcpy(&key, block, 4);
+  if (key != 0 && key != k) {
+    // The block belongs to another record: the file is damaged.
+    const int32_t store = static_cast<int32_t>(&s - files.data());
+    char why[160];
+    std::snprintf(why, sizeof why, "key %d points to data block %d, which holds the record of key %d", k, d, key);
+    DetachStoreFile(store, kCloseKeepingHeader);
+    ReportRefusedFile(store, why);
+    return nullptr;
+  }
+  if (s.hasCache) {
+    s.CachedBlock = d;
+    s.CachedKey = k;
+  }
+  return block;
 }
 
 // ------------------------------------------------------ opening and closing
@@ -285,6 +313,58 @@ void SetGeometry(StoreFileState& s, int32_t S, int32_t capacity, int32_t F) {
   SetBlockNumbers(s);
 }
 
+// The key index against the header and the file: every entry names a data
+// block that lies wholly in the file and that no other key names, and the
+// entries count the header's records. The run options hold few records:
+// their blocks must also hold their own keys (other files are checked record
+// by record as they are read). Empty when they agree.
+std::string CheckKeyIndex(StoreFileState& s, int32_t store) {
+  std::vector<int32_t> onDisk;
+  const int32_t* index = nullptr;
+  if (s.indexInPool) {
+    index = IndexPool.data() + s.indexOffset;
+  } else {
+    onDisk.assign(static_cast<size_t>(s.Capacity), 0);
+    ReadRawBytes(s.StoreSlot, onDisk.data(), (s.FirstIndexBlock - 1) * s.BlockSize, 4LL * s.Capacity);
+    index = onDisk.data();
+  }
+  const int64_t dataStart = (s.FirstDataBlock - 1) * s.BlockSize;
+  const int64_t whole = s.fileBytes > dataStart ? (s.fileBytes - dataStart) / s.BlockSize : 0;
+  std::vector<int32_t> owner(static_cast<size_t>(std::min<int64_t>(whole, s.dataBlockLimit)) + 1, 0);
+  char why[200];
+  int32_t records = 0;
+  for (int32_t k = 1; k <= s.Capacity; ++k) {
+    const int32_t d = index[k - 1];
+    if (d == 0) continue;
+    if (d < 0 || d >= static_cast<int64_t>(owner.size())) {
+      std::snprintf(why, sizeof why, "key %d points to data block %d, %s", k, d,
+                    d < 0 ? "but data blocks are numbered from 1" : "which lies past the end of the file");
+      return why;
+    }
+    int32_t& first = owner[static_cast<size_t>(d)];
+    if (first != 0) {
+      std::snprintf(why, sizeof why, "keys %d and %d point to the same data block %d", first, k, d);
+      return why;
+    }
+    first = k;
+    ++records;
+    if (store == kStoreMAS) {
+      int32_t key = 0;
+      ReadRawBytes(s.StoreSlot, &key, DataBlockByte(s, d), 4);
+      if (key != 0 && key != k) {
+        std::snprintf(why, sizeof why, "key %d points to data block %d, which holds the record of key %d", k, d, key);
+        return why;
+      }
+    }
+  }
+  if (records != s.RecordCount) {
+    std::snprintf(why, sizeof why, "record count %d in its header, but its key index lists %d records",
+                  s.RecordCount, records);
+    return why;
+  }
+  return {};
+}
+
 // Open mode: the file's own header gives its geometry once it passes the checks.
 bool AttachExistingFile(StoreFileState& s, int32_t store) {
   int32_t h[kHeaderWords] = {};
@@ -302,11 +382,24 @@ bool AttachExistingFile(StoreFileState& s, int32_t store) {
   s.HeaderWord7 = h[7];
   s.HighestKey = h[8];
   if (!ReadDescriptors(s, store)) return false;
+  s.fileBytes = std::max<int64_t>(RawFileSize(s.StoreSlot), 0);
+  const int64_t indexEnd = (s.FirstDataBlock - 1) * s.BlockSize;
+  if (indexEnd > s.fileBytes) {
+    char text[200];
+    std::snprintf(text, sizeof text, "capacity %d in its header puts the key index up to byte %lld; the file has %lld bytes",
+                  s.Capacity, static_cast<long long>(indexEnd), static_cast<long long>(s.fileBytes));
+    ReportRefusedFile(store, text);
+    return false;
+  }
   ReserveShares(store);
   if (s.indexInPool)
     ReadRawBytes(s.StoreSlot, IndexPool.data() + s.indexOffset, (s.FirstIndexBlock - 1) * s.BlockSize, 4LL * s.Capacity);
-  s.fileBytes = std::max<int64_t>(RawFileSize(s.StoreSlot), 0);
   s.dataBlockLimit = DataBlockLimit(s, s.fileBytes);
+  why = CheckKeyIndex(s, store);
+  if (!why.empty()) {
+    ReportRefusedFile(store, why.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -445,6 +538,15 @@ void ProbeStoreFile(int32_t k) {
   ReadRawBytes(slot, h, 0, sizeof h);
   int64_t bytes = RawFileSize(slot);
   CloseRawFile(slot);
+  if (k == kStoreMAS) {
+    char why[120] = "";
+    if (bytes < 4 * kHeaderWords)
+      std::snprintf(why, sizeof why, "it is cut short inside its header (%lld bytes of %d)",
+                    static_cast<long long>(bytes), 4 * kHeaderWords);
+    else if (h[1] <= 0)
+      std::snprintf(why, sizeof why, "capacity %d in its header; 1 or more was expected", h[1]);
+    runOptionsProbeFault = why;
+  }
   PresetFieldCounts[static_cast<size_t>(k)] = h[0] / 4;
   PresetCapacities[static_cast<size_t>(k)] = std::max(h[1], 0);
   if (!CheckStoreGeometry(h[0], h[1], h[2]).empty()) return;
@@ -473,6 +575,7 @@ void InitRecordStore(const char* path, int32_t length, const char (*extensions)[
   IndexPoolUsed = 0;
   CachePoolUsed = 0;
   LargestStoreCapacity = 0;
+  runOptionsProbeFault.clear();
   StorePath.fill(0);
   // The path and the longest extension must fit the path buffer.
   bool pathFits = path != nullptr && length >= 0 && length <= kStorePathSize - 5;
@@ -498,6 +601,12 @@ void InitRecordStore(const char* path, int32_t length, const char (*extensions)[
     }
   }
   IndexPool.assign(static_cast<size_t>(2 * LargestStoreCapacity), 0);
+}
+
+void CheckRunOptionsStore() {
+  if (StoreFileCount < kStoreMAS || files[kStoreMAS].refused) return;
+  if (!runOptionsProbeFault.empty()) ReportRefusedFile(kStoreMAS, runOptionsProbeFault.c_str());
+  PrepareStoreAccess(kStoreMAS);
 }
 
 int32_t ReadStoreInt(int32_t store, int32_t key, int32_t field) {

@@ -20,6 +20,9 @@ inline constexpr int32_t kStoreFileCount = 18;
 void PresetStoreFile(int32_t store, int32_t capacity, int32_t fieldCount);
 // extensions: count entries of 4 characters and a NUL.
 void InitRecordStore(const char* path, int32_t length, const char (*extensions)[5], int32_t count);
+// Opens the run options .MAS now: a .MAS that cannot be read as a store
+// (header, key index and blocks that disagree) stops the run naming it.
+void CheckRunOptionsStore();
 int32_t ReadStoreInt(int32_t store, int32_t key, int32_t field);
 float ReadStoreReal(int32_t store, int32_t key, int32_t field);
 void ReadStoreInts(int32_t store, int32_t key, int32_t first, int32_t n, int32_t* out);
@@ -50,7 +53,11 @@ void WriteRawBytes(int32_t slot, const void* buffer, int64_t offset, int64_t len
 int64_t ReadRawBytesCounted(int32_t slot, void* buffer, int64_t offset, int64_t length);
 int64_t RawFileSize(int32_t slot);
 void CloseRawFile(int32_t slot);
+// Deletes the file when it opens for reading and writing and no slot holds it.
 void DeleteFileIfExists(const char* path);
+// Stops the run when path names a named pipe, a device or a folder: such a
+// file is never opened (it could block the pass) nor read as missing.
+void RefuseNonRegularFile(const char* path);
 // The path a slot was opened with ("" for a free slot).
 const char* RawSlotPath(int32_t slot);
 // Stops the run because a file could not be created, opened or written:
@@ -67,6 +74,8 @@ void SetExtension(const char* ext);
 // Whether problem + ext exists.
 bool ProblemFileWithExtensionExists(const char* ext);
 void OpenRawWorkFile(const char* ext, int32_t keep);
+// Closes the node graph file .GP1 when it is open (every pass ends it).
+void CloseNodeGraphFile();
 void ProbeProblemFiles();
 void InitStoreFiles();
 int32_t FindTrimmedLength(const char* text, int32_t n);

@@ -3,7 +3,9 @@
 // files, the probe of the problem's files and the equation-vector writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -77,8 +79,8 @@ TEST(ProblemPath, MissingOrUnusablePathsStopTheRun) {
       {{"tava-host", "0"}, nullptr, "NO PROBLEM PATH"},
       {{"tava-host", "0"}, "", "NO PROBLEM PATH"},
       {{"tava-host", "0"}, " \t\r\n", "NO PROBLEM PATH"},
-      {{"tava-host", "0"}, longPath.c_str(), "NO PROBLEM PATH"},
-      {{"tava-host", "0", longPath}, nullptr, "NO MAS FILE"},
+      {{"tava-host", "0"}, longPath.c_str(), "The problem path has 252 characters; at most 251 leave room"},
+      {{"tava-host", "0", longPath}, nullptr, "The problem path has 252 characters; at most 251 leave room"},
       {{"tava-host", "0", "ABSENT"}, nullptr, "NO MAS FILE"},
       {{"tava-host", "0", " "}, "P\r\n", "NO MAS FILE"},
   };
@@ -251,28 +253,51 @@ TEST(ProblemFiles, TrimmedLength) {
   EXPECT_EQ(tava::FindTrimmedLength("a b", 3), 3);
 }
 
+// Each row: the equation numbers and values of two nodes of three degrees of
+// freedom (RestrainedIdBase 2), and the two floats of record q = 2.
 TEST(EquationVector, SumsFreeEquationsInSinglePrecisionAsRecordQ) {
-  FilesFixture f;
-  tava::gModel.HighestNode = 2;
-  tava::gModel.DofPerNode = 3;
-  tava::gStart.RestrainedIdBase = 2;
-  auto& numbers = tava::gNumbering.EquationNumbers;
-  numbers.Allocate(6, 2);
-  // node 1: d1 -> 1, d2 none, d3 -> -2; node 2: d1 restrained (3 > base), d2 -> 2, d3 -> 1
-  numbers(1, 1) = 1, numbers(3, 1) = -2, numbers(1, 2) = 3, numbers(2, 2) = 2, numbers(3, 2) = 1;
-  const double values[6] = {1.0, 100.0, 2.0, 50.0, 4.0, 1e-9};
-  int32_t slot, error;
-  tava::CreateRawFile("vec", slot, error);
-  tava::WriteEquationVector(values, 2, 2, slot);
-  tava::CloseRawFile(slot);
-  const std::string bytes = ReadBytes("vec");
-  ASSERT_EQ(bytes.size(), 16u);
-  float v[2];
-  std::memcpy(v, bytes.data() + 8, 8);
-  EXPECT_EQ(v[0], 1.0f + static_cast<float>(1e-9));
-  EXPECT_EQ(v[1], 6.0f);
-  numbers.Free();
-  tava::gModel.HighestNode = 0;
+  struct Case {
+    const char* What;
+    int32_t Numbers[6];  // node 1 dofs 1-3, node 2 dofs 1-3
+    double Values[6];
+    float Expected[2];
+  };
+  const double tiny = std::ldexp(1.0, -24);
+  const Case cases[] = {
+      // 0 has no equation, 3 lies above the base, -2 adds at equation 2.
+      {"free, absent, restrained and negative numbers",
+       {1, 0, -2, 3, 2, 1},
+       {1.0, 100.0, 2.0, 50.0, 4.0, 1e-9},
+       {1.0f + static_cast<float>(1e-9), 6.0f}},
+      // 1 + 2^-24 rounds back to 1 in single precision, twice; a double sum
+      // would give 1 + 2^-23, the float after 1.
+      {"the sum is formed in single precision", {1, 1, 1, 0, 0, 0}, {1.0, tiny, tiny, 0, 0, 0}, {1.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FilesFixture f;
+    tava::gModel.HighestNode = 2;
+    tava::gModel.DofPerNode = 3;
+    tava::gStart.RestrainedIdBase = 2;
+    auto& numbers = tava::gNumbering.EquationNumbers;
+    numbers.Allocate(6, 2);
+    for (int32_t j = 1; j <= 2; ++j)
+      for (int32_t d = 1; d <= 3; ++d) numbers(d, j) = c.Numbers[(j - 1) * 3 + (d - 1)];
+    int32_t slot = 0, error = 0;
+    tava::CreateRawFile("vec", slot, error);
+    ASSERT_EQ(error, 0);
+    tava::WriteEquationVector(c.Values, 2, 2, slot);
+    tava::CloseRawFile(slot);
+    const std::string bytes = ReadBytes("vec");
+    ASSERT_EQ(bytes.size(), 16u);
+    float v[2];
+    std::memcpy(v, bytes.data() + 8, 8);
+    // Compared bit for bit; the hexadecimal form shows the last place.
+    EXPECT_EQ(v[0], c.Expected[0]) << std::hexfloat << v[0] << " " << c.Expected[0];
+    EXPECT_EQ(v[1], c.Expected[1]) << std::hexfloat << v[1] << " " << c.Expected[1];
+    numbers.Free();
+    tava::gModel.HighestNode = 0;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,13 @@ inline void RecordFore(HostDeviceContext*, uint32_t colour) { gEvents.push_back(
 inline void RecordText(HostDeviceContext*, int32_t x, int32_t y, const char* text, int32_t n) {
   gEvents.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " '" + std::string(text, n) + "'");
 }
-inline void RecordRelease(HostDeviceContext*, HostWindow*) { gEvents.push_back("release"); }
+// The release of the device context is also told on stderr when asked, so
+// that a death test sees it after the process has ended.
+inline bool gReleaseToStderr = false;
+inline void RecordRelease(HostDeviceContext*, HostWindow*) {
+  gEvents.push_back("release");
+  if (gReleaseToStderr) std::fprintf(stderr, "DEVICE CONTEXT RELEASED\n");
+}
 inline void RecordSuspend(HostThread*) { gEvents.push_back("suspend"); }
 inline void RecordResume(HostThread*) { gEvents.push_back("resume"); }
 inline uint64_t OtherThreadId(HostThread*) { return 0x5eed; }

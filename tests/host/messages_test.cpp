@@ -1,6 +1,7 @@
 // Messages, questions and the error stop: the catalogue formatter, box styles
 // and answers with the timer and StartTime, and every stop in a child process
 // with the run log's bytes and the .MAS words it writes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -278,6 +279,55 @@ TEST(ErrorStop, MasWordsAreFoundThroughTheKeyIndex) {
   const std::string before = hostfixture::ReadBytes(p.stem + ".MAS");
   EXPECT_EXIT(tava::EndRunAndExit(), testing::ExitedWithCode(1), "");
   EXPECT_EQ(hostfixture::ReadBytes(p.stem + ".MAS"), before);
+}
+
+// Each row: the batch flag and the model files left out; the stop releases
+// the device context unless the run has no window, and a missing .NOD or
+// .ELE counts 0 in the summary.
+TEST(ErrorStop, ReleasesTheDeviceContextAndCountsMissingFilesAsZero) {
+  struct Case {
+    int32_t Batch;
+    std::vector<const char*> Missing;
+    bool Released;
+    const char* Summary;
+  };
+  const Case cases[] = {
+      {0, {}, true, "N3 E2 Q77 T=00:00:00\r\n"},
+      {1, {}, false, "N3 E2 Q77 T=00:00:00\r\n"},
+      {0, {".NOD"}, true, "N0 E2 Q77 T=00:00:00\r\n"},
+      {1, {".ELE"}, false, "N3 E0 Q77 T=00:00:00\r\n"},
+      {1, {".NOD", ".ELE"}, false, "N0 E0 Q77 T=00:00:00\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("batch " + std::to_string(c.Batch) + ", " + std::to_string(c.Missing.size()) + " missing");
+    StopFixture p;
+    p.host.context.Batch = c.Batch;
+    for (const char* ext : c.Missing) std::filesystem::remove(p.stem + ext);
+    tava::LastElapsedSeconds = 0;
+    const auto released = testing::HasSubstr("DEVICE CONTEXT RELEASED");
+    auto stop = [] {
+      hostfixture::gReleaseToStderr = true;
+      tava::EndRunAndExit();
+    };
+    if (c.Released) {
+      EXPECT_EXIT(stop(), testing::ExitedWithCode(1), released);
+    } else {
+      EXPECT_EXIT(stop(), testing::ExitedWithCode(1), testing::Not(released));
+    }
+    EXPECT_EQ(p.Log(), c.Summary);
+  }
+}
+
+// An empty stem names the run log and the files of the summary by their
+// extensions alone, in the working folder.
+TEST(ErrorStop, EmptyStemWritesTheLogInTheWorkingFolder) {
+  StopFixture p;
+  std::filesystem::copy_file(p.stem + ".MAS", p.folder / ".MAS");
+  p.host.context.PathStemLength = 0;
+  p.host.context.PathStem[0] = '\0';
+  EXPECT_EXIT(tava::EndRunAndExit(), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(hostfixture::ReadBytes(p.folder / ".LOG"), "N0 E0 Q77 T=00:00:00\r\n");
+  EXPECT_FALSE(std::filesystem::exists(p.stem + ".LOG"));
 }
 
 TEST(ErrorStop, StemThatCannotNameAFileWritesNoLog) {

@@ -2,8 +2,7 @@
 // model read from its files and handed back as a host block gives the same
 // arrays; partial-model flags are read only in static passes that ask for
 // them; two passes with the same RunArguments and renumbering on read their
-// files again and keep their restraints. The tests that need the bulk model
-// readers skip while those still read nothing.
+// files again and keep their restraints.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,10 +72,10 @@ class FilePassTest : public testing::Test {
     tava::LoadNodesAndElements();
     tava::LoadRestraintsAndProperties();
   }
-  // True when the bulk readers read the problem's .NOD.
-  static bool ReadersAreIn() {
+  // The bulk reader's result on the problem's .NOD, from empty arrays.
+  static int32_t ReadNodes() {
     tava::ResetArrayPointers();
-    return tava::ReadNodeFile() != 0;
+    return tava::ReadNodeFile();
   }
 
   TestHost host_;
@@ -96,7 +95,7 @@ TEST_F(FilePassTest, MissingNodeFileStopsWith2513) {
 TEST_F(FilePassTest, FileModelHandedBackAsHostBlockGivesTheSameArrays) {
   Write(SmallPlate());
   OpenProblem();
-  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  ASSERT_EQ(ReadNodes(), 1);
   LoadFromFiles();
   ASSERT_EQ(gModel.NodeCount, 6);
   ASSERT_EQ(gModel.RestraintCount, 2);
@@ -122,6 +121,59 @@ TEST_F(FilePassTest, FileModelHandedBackAsHostBlockGivesTheSameArrays) {
   EXPECT_EQ(index, (std::vector<int32_t>{1, 0, 0, 2}));
 }
 
+// One rule on both roads: a material or real-constant set number above its
+// table stops the run naming the element, the set and the table's highest.
+TEST_F(FilePassTest, SetNumbersAboveTheirTablesStopOnBothRoads) {
+  struct Case {
+    bool HostBlock;
+    int32_t Word;  // .ELE w2 material set, w3 real-constant set
+    int Slot;      // the block's array of those sets
+    const char* Refusal;
+  };
+  const Case cases[] = {
+      {false, 2, kSlotElementMaterialSets, "element 2 in .*PLATE.ELE names material 2; .*PLATE.MAT defines materials up to 1"},
+      {false, 3, kSlotElementRealConstantSets,
+       "element 2 in .*PLATE.ELE names real-constant set 3; .*PLATE.RLC defines real-constant sets up to 2"},
+      {true, 2, kSlotElementMaterialSets, "element 2 in the model block names material 2; the model block defines materials up to 1"},
+      {true, 3, kSlotElementRealConstantSets,
+       "element 2 in the model block names real-constant set 3; the model block defines real-constant sets up to 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.HostBlock ? "model block" : "model files") + ", word " + std::to_string(c.Word));
+    testkit::ModelBuilder b = SmallPlate();
+    b.AddRealConstants(1, {0.01f});
+    b.AddRealConstants(2, {0.02f});
+    const int32_t beyond = c.Word == 2 ? 2 : 3;  // one above the table
+    if (!c.HostBlock) b.SetWord(".ELE", 2, c.Word, beyond);
+    Write(b);
+    OpenProblem();
+    if (!c.HostBlock) {
+      EXPECT_EXIT(LoadFromFiles(), testing::ExitedWithCode(1), c.Refusal);
+      continue;
+    }
+    LoadFromFiles();  // the model as the host would pass it
+    ASSERT_EQ(gModel.HighestElement, 2);
+    HostModelCopy host;
+    std::vector<uint16_t> sets = {1, static_cast<uint16_t>(beyond)};
+    if (c.Slot == kSlotElementRealConstantSets) sets[0] = 2;
+    loading_test::SetSlot(host.Block(), c.Slot, sets.data());
+    auto fromBlock = [&host] {
+      tava::ResetArrayPointers();
+      gStart.ActiveModelBlock = &host.Block();
+      tava::LoadNodesAndElements();
+      tava::LoadRestraintsAndProperties();
+    };
+    EXPECT_EXIT(fromBlock(), testing::ExitedWithCode(1), c.Refusal);
+    sets[1] = 1;  // within the table: loaded
+    fromBlock();
+    const auto& taken = c.Slot == kSlotElementMaterialSets ? gModel.ElementMaterialSets : gModel.ElementRealConstantSets;
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken(2), 1);
+    gStart.ActiveModelBlock = nullptr;
+    tava::CloseAllStoreFiles();
+  }
+}
+
 TEST_F(FilePassTest, PartialModelFlagsOnlyInStaticPassesThatAskForThem) {
   struct Case {
     int32_t kind, partialOption;
@@ -134,7 +186,7 @@ TEST_F(FilePassTest, PartialModelFlagsOnlyInStaticPassesThatAskForThem) {
     b.SetWord(".ELE", 2, 62, -1);
     Write(b);
     OpenProblem();
-    if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+    ASSERT_EQ(ReadNodes(), 1);
     gStart.PartialModelMode = 77;  // start-up's value is handed back unchanged
     LoadFromFiles();
     EXPECT_EQ(gStart.PartialModelMode, 77);
@@ -156,7 +208,7 @@ TEST_F(FilePassTest, SecondPassWithTheSameArgumentsReadsItsFilesAgain) {
   b.SetOption("StaticNumberingOption", 1);
   Write(b);
   OpenProblem();
-  if (!ReadersAreIn()) GTEST_SKIP() << "the bulk model readers read nothing yet";
+  ASSERT_EQ(ReadNodes(), 1);
   tava::CloseAllStoreFiles();
   auto twoPasses = [] {
     RunArguments arguments{1, 0, nullptr};

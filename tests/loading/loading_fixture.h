@@ -57,6 +57,12 @@ void SetSlot(ModelBlock& block, int slot, T* p) {
   block.Slots[slot] = static_cast<int64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// The array a slot points to.
+template <class T>
+T* SlotArray(ModelBlock& block, int slot) {
+  return reinterpret_cast<T*>(static_cast<uintptr_t>(block.Slots[slot]));
+}
+
 }  // namespace loading_test
 
 #endif  // TAVA_TESTS_LOADING_LOADING_FIXTURE_H

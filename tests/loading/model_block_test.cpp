@@ -188,6 +188,74 @@ TEST_F(ModelBlockTest, NullArrayForPresentNodesStops) {
   EXPECT_EXIT(LoadFromBlock(host.Block()), testing::ExitedWithCode(1), "slot 4 \\(NodeY\\) is null");
 }
 
+// Every slot that a later step reads is checked at load: null arrays behind
+// nonzero counts, DofPerNode outside 0 .. 6, and node numbers of the element
+// lists and node groups outside the model's nodes stop the run naming the
+// slot and the value, where they would otherwise be read past an array.
+TEST_F(ModelBlockTest, DamagedSlotsStopAtLoad) {
+  std::vector<int64_t> leads = {2, 5};
+  std::vector<int32_t> members(20, 0);
+  members[0] = 4;
+  struct Case {
+    const char* what;
+    void (*damage)(ModelBlock&, int64_t* leads, int32_t* members);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"group records null", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotGroupRecords] = 0; },
+       "slot 22 \\(GroupRecords\\) is null but must hold 18 entries"},
+      {"material sets null", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotElementMaterialSets] = 0; },
+       "slot 51 \\(ElementMaterialSets\\) is null"},
+      {"real sets null", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotElementRealConstantSets] = 0; },
+       "slot 52 \\(ElementRealConstantSets\\) is null"},
+      {"systems null", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotElementSystems] = 0; },
+       "slot 53 \\(ElementSystems\\) is null"},
+      {"seven DOF per node", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotDofPerNode] = 7; },
+       "slot 19 \\(DofPerNode\\) holds 7; 0 to 6"},
+      {"negative DOF per node", [](ModelBlock& b, int64_t*, int32_t*) { b.Slots[kSlotDofPerNode] = -1; },
+       "slot 19 \\(DofPerNode\\) holds -1"},
+      {"element node above the highest",
+       [](ModelBlock& b, int64_t*, int32_t*) { loading_test::SlotArray<int32_t>(b, kSlotElementNodes)[1] = 7; },
+       "slot 48 \\(ElementNodes\\) entry 2 holds node 7; nodes run 0 .. 6"},
+      {"negative element node",
+       [](ModelBlock& b, int64_t*, int32_t*) { loading_test::SlotArray<int32_t>(b, kSlotElementNodes)[0] = -2; },
+       "entry 1 holds node -2"},
+      {"element start going back",
+       [](ModelBlock& b, int64_t*, int32_t*) { loading_test::SlotArray<int32_t>(b, kSlotElementNodeStart)[2] = 0; },
+       "slot 49 \\(ElementNodeStart\\) gives element 2 the entries"},
+      {"node group lead 0",
+       [](ModelBlock&, int64_t* l, int32_t*) { l[1] = 0; }, "slot 86 \\(NodeGroupLeads\\) entry 2 holds node 0; nodes run 1 .. 6"},
+      {"node group member above the highest",
+       [](ModelBlock&, int64_t*, int32_t* m) { m[12] = 60; },
+       "slot 87 \\(NodeGroupMembers\\) entry 13 holds node 60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tava::ResetArrayPointers();
+    FillHandModel();
+    HostModelCopy host;
+    std::vector<int64_t> l = leads;
+    std::vector<int32_t> m = members;
+    ModelBlock& block = host.Block();
+    block.Slots[kSlotNodeGroupsOn] = 1;
+    block.Slots[kSlotNodeGroupCount] = 2;
+    loading_test::SetSlot(block, kSlotNodeGroupLeads, l.data());
+    loading_test::SetSlot(block, kSlotNodeGroupMembers, m.data());
+    c.damage(block, l.data(), m.data());
+    EXPECT_EXIT(LoadFromBlock(block), testing::ExitedWithCode(1), c.message);
+  }
+  // The same block undamaged loads, node groups and all.
+  tava::ResetArrayPointers();
+  FillHandModel();
+  HostModelCopy host;
+  host.Block().Slots[kSlotNodeGroupsOn] = 1;
+  host.Block().Slots[kSlotNodeGroupCount] = 2;
+  loading_test::SetSlot(host.Block(), kSlotNodeGroupLeads, leads.data());
+  loading_test::SetSlot(host.Block(), kSlotNodeGroupMembers, members.data());
+  LoadFromBlock(host.Block());
+  EXPECT_EQ(gModel.NodeGroupCount, 2);
+}
+
 TEST_F(ModelBlockTest, OwnBlockHandedBackCountsAsNoHostBlock) {
   RunArguments arguments{0, 0, nullptr};
   tava::BuildModelBlock(arguments.HostModel);

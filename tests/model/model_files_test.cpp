@@ -137,7 +137,9 @@ TEST_F(ModelFileTest, BulkReadersAgreeWithTheRecordStore) {
   Write(b);
   ReadModel();
   tava::InitStoreFiles();
-  if (tava::ReadStoreReal(tava::kStoreNOD, 2, 6) == 0.0f) GTEST_SKIP() << "record store reads zeros";
+  ASSERT_NE(gModel.NodeX(2), 0.0);
+  ASSERT_EQ(tava::ReadStoreReal(tava::kStoreNOD, 2, 6), static_cast<float>(gModel.NodeX(2)))
+      << "the record store reads node 2 of .NOD";
   for (int32_t n = 1; n <= gModel.HighestNode; ++n) {
     EXPECT_EQ(tava::ReadStoreInt(tava::kStoreNOD, n, 1) != 0, gModel.NodeExists(n) != 0) << n;
     EXPECT_EQ(tava::ReadStoreReal(tava::kStoreNOD, n, 6), static_cast<float>(gModel.NodeX(n)));

@@ -107,7 +107,7 @@ TEST_F(ThermalImport, CopiesOneStepPassingOverNodeZeroAndAbsentNodes) {
   const std::vector<HtoRecord> records = {{1, 10.0f}, {2, 20.0f}, {3, 30.0f},
                                           {0, 99.0f}, {3, 33.5f}, {7, 70.0f}, {1, 11.5f}};
   pipetest::WriteAll(stem_ + ".HTO", HtoFile(48, 2, {3, 6}, records, 4, 3));
-  if (!OpenProblem()) GTEST_SKIP() << "record store not in the tree yet";
+  ASSERT_TRUE(OpenProblem()) << "the record store opens the problem";
   tava::ImportThermalResults();
   EXPECT_EQ(NodeTemperatures(), (std::vector<float>{11.5f, -1.0f, 33.5f}));
   testkit::StoreFileReader nod(stem_ + ".NOD");
@@ -125,9 +125,7 @@ TEST_F(ThermalImport, ImportsNothingForStepsItCannotAddress) {
   for (const Case& c : cases) {
     WriteStores(c.Step);
     pipetest::WriteAll(stem_ + ".HTO", HtoFile(48, 3, c.First, records, 3, 3));
-    if (!OpenProblem()) {
-      GTEST_SKIP() << "record store not in the tree yet";
-    }
+    ASSERT_TRUE(OpenProblem()) << "the record store opens the problem";
     tava::ImportThermalResults();
     EXPECT_EQ(NodeTemperatures(), (std::vector<float>{-1.0f, -1.0f, -1.0f})) << "step " << c.Step;
   }

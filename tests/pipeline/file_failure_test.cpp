@@ -1,5 +1,6 @@
 // A work file of the pass that cannot be created stops the run (exit status
-// 1) with the file's name in the run log, before anything that needs it.
+// 1) with the file's name in the run log, before anything that needs it; an
+// earlier file of that name that does not open for writing keeps its bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +41,7 @@ void RefuseFilesEndingWith(const std::string& extension) {
 }
 
 TEST(WorkFileFailure, StopsTheRunNamingTheFile) {
-  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  ASSERT_TRUE(pipetest::WholePassRuns()) << "a kind-0 pass on the small plate ends normally";
   struct Case {
     const char* Extension;
     int32_t Kind;
@@ -49,6 +50,7 @@ TEST(WorkFileFailure, StopsTheRunNamingTheFile) {
   };
   const Case cases[] = {
       {".LDS", 0, 3, 36, 0, false},
+      {".LDS", 0, 3, 36, 0, true},   // write-protected: kept, never replaced
       {".ITP", 0, 3, 36, 1, false},  // solver side files
       {".IDA", 4, 7, 62, 2, false},  // raw form, created
       {".IDA", 4, 7, 62, 2, true},   // raw form, opened in place
@@ -69,6 +71,10 @@ TEST(WorkFileFailure, StopsTheRunNamingTheFile) {
     EXPECT_NE(std::string(log.begin(), log.end()).find("PLATE" + extension), std::string::npos)
         << "the run log names the file: " << std::string(log.begin(), log.end());
     EXPECT_EQ(pipetest::MasField(stem, 19, 5), 1) << "the pass did not end normally";
+    if (c.OldFile) {
+      EXPECT_EQ(pipetest::ReadAll(stem + c.Extension), (std::vector<uint8_t>{1, 2, 3, 4}))
+          << "a file that does not open for writing keeps its bytes";
+    }
     fs::remove_all(dir);
   }
 }

@@ -36,7 +36,7 @@ class NumberingFiles : public ::testing::Test {
     tava::gUnits = tava::UnitTable{};
     std::strcpy(tava::gUnits.ProblemPath, stem_.c_str());
     tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem_.size());
-    if (!UnitLayerReady()) GTEST_SKIP() << "unit and raw work-file layer not in the tree yet";
+    ASSERT_TRUE(UnitLayerReady()) << "the unit and raw work-file layer write .IDA and .ITP";
     tava::gModel.HighestNode = 3;
     tava::gModel.HighestElement = 1;
     tava::gStart.RestrainedIdBase = 18;

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "testkit/output_readers.h"
 #include "testkit/store_file.h"
 
 namespace {
@@ -21,6 +23,27 @@ using pipetest::FileExists;
 using pipetest::MasField;
 
 constexpr int32_t kUnset = -7;  // a value that no pass writes
+
+// The frequency pass before a dynamic-response pass, as the test kit writes
+// its .IDA for the small plate: nodes 1 and 4 restrained, the six degrees of
+// freedom of nodes 2, 3, 5 and 6 numbered 1 .. 24.
+constexpr int32_t kFrequencyEquations = 24;
+std::vector<std::vector<uint8_t>> FrequencyPassIda() {
+  std::vector<std::array<int32_t, 6>> numbers(6, std::array<int32_t, 6>{});
+  int32_t next = 0;
+  for (const int node : {2, 3, 5, 6})
+    for (int32_t& e : numbers[static_cast<size_t>(node - 1)]) e = ++next;
+  return testkit::LongFormIdaRecords(kFrequencyEquations, numbers);
+}
+
+// The highest free equation number of an .ITP (RestrainedIdBase, the restrained
+// count, then the table): with equations numbered 1 .. N without gaps, N.
+int32_t HighestFreeEquation(const std::vector<int32_t>& itp) {
+  int32_t highest = 0;
+  for (size_t i = 2; i < itp.size(); ++i)
+    if (itp[i] > 0 && itp[i] <= itp[0]) highest = std::max(highest, itp[i]);
+  return highest;
+}
 
 enum class IdaForm { None, Long, Short, Raw, Untouched };
 
@@ -36,7 +59,7 @@ struct RoadCase {
 class PipelineRoads : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+    ASSERT_TRUE(pipetest::WholePassRuns()) << "a kind-0 pass on the small plate ends normally";
     dir_ = pipetest::MakeScratchDir("roads");
     stem_ = dir_ + "/PLATE";
   }
@@ -72,8 +95,8 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
       {16, IdaForm::Short, {}, true, 16},
       {4, IdaForm::Raw, {24, 20, 432}, true, 4},
       {5, IdaForm::Raw, {96, 20}, true, 5},
-      {3, IdaForm::Untouched, {}, false, 3},        // numbering of the frequency pass
-      {3, IdaForm::Untouched, {}, false, 3, true},  // numbered anew, .ITP
+      {3, IdaForm::Untouched, {24}, false, 3},        // numbering of the frequency pass
+      {3, IdaForm::Untouched, {24}, false, 3, true},  // numbered anew, .ITP
       {0, IdaForm::Long, {}, true, 0, true},
   };
   // Until the numbering is in the tree its counts stay 0 and kind 11 keeps
@@ -84,14 +107,13 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::vector<uint8_t> frequencyIda;
-    if (c.Kind == 3 && !c.SideFiles && !numbering) continue;  // it has no numbering to reuse yet
     if (c.Kind == 3) {  // a dynamic-response pass follows a frequency pass
-      ASSERT_TRUE(Plate(2).Write(stem_));
-      ASSERT_EQ(RunPass(), 0);
-      frequencyIda = pipetest::ReadAll(stem_ + ".IDA");
       testkit::ModelBuilder b = Plate(3);
+      b.SetOption("ThermalLoadOption", 2);
       if (c.SideFiles) b.SetMasInt(31, 58, 1);
-      ASSERT_TRUE(b.Mas().Write(stem_ + ".MAS"));
+      ASSERT_TRUE(b.Write(stem_));
+      ASSERT_TRUE(testkit::WriteSequentialFile(stem_ + ".IDA", FrequencyPassIda()));
+      frequencyIda = pipetest::ReadAll(stem_ + ".IDA");
     } else {
       testkit::ModelBuilder b = Plate(c.Kind);
       if (c.SideFiles) b.SetMasInt(3, 36, 1);
@@ -134,14 +156,21 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
         break;
     }
     if (c.LdtRecordBytes.empty()) {
-      if (c.Kind != 3) {
-        EXPECT_FALSE(FileExists(stem_ + ".LDT"));
-      }
+      EXPECT_FALSE(FileExists(stem_ + ".LDT"));
     } else {
       const auto ldt = Records(".LDT");
       ASSERT_EQ(ldt.size(), c.LdtRecordBytes.size());
       for (size_t r = 0; r < ldt.size(); ++r) EXPECT_EQ(ldt[r].size(), c.LdtRecordBytes[r]) << "record " << r + 1;
       equations = pipetest::Words(ldt[0])[0];
+      if (c.Kind == 3) {
+        // EquationTotal (the frequency pass's, or the new numbering's),
+        // LoadVectorCount (no pressures; a dynamic-response pass builds no
+        // nodal vector), NtpRecordCount 0, ThermalLoadOption as read,
+        // NodalLoadCount (the load on node 3) + ExtraNodeCount, ElementLoadCount.
+        const int32_t total =
+            c.SideFiles ? HighestFreeEquation(testkit::ReadRawInts(stem_ + ".ITP")) : kFrequencyEquations;
+        EXPECT_EQ(pipetest::Words(ldt[0]), (std::vector<int32_t>{total, 0, 0, 2, 3, 0}));
+      }
     }
 
     EXPECT_EQ(MasField(stem_, 5, 7), numbering || c.Kind != 11 ? c.StoredKind : 11);
@@ -150,7 +179,8 @@ TEST_F(PipelineRoads, EachKindCreatesItsFilesAndWritesItsFields) {
       EXPECT_EQ(MasField(stem_, 3, 73), 0);
       EXPECT_GE(MasField(stem_, 25, 17), 0);
       if (c.Ida != IdaForm::Raw || !c.LdtRecordBytes.empty()) {
-        if (numbering) {
+        // The nonlinear numbering of kind 4 has a routine of its own.
+        if (numbering && c.Kind != 4) {
           EXPECT_GT(equations, 0);
         }
         EXPECT_EQ(MasField(stem_, 4, 25), equations);
@@ -469,7 +499,7 @@ void ExpectHostRunsAPass(const std::string& dir, const std::string& stem) {
 }
 
 TEST(HostProgram, RunsAStaticPass) {
-  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  ASSERT_TRUE(pipetest::WholePassRuns()) << "a kind-0 pass on the small plate ends normally";
   const std::string dir = pipetest::MakeScratchDir("hostpass");
   ASSERT_TRUE(pipetest::SmallPlate(0).Write(dir + "/PLATE"));
   ExpectHostRunsAPass(dir, dir + "/PLATE");
@@ -478,8 +508,8 @@ TEST(HostProgram, RunsAStaticPass) {
 
 TEST(HostProgram, RunsAPassOnTheExamplePlate) {
   const std::string example = std::string(TAVA_SOURCE_DIR) + "/examples/plate";
-  if (!FileExists(example + "/PLATE.MAS")) GTEST_SKIP() << "example plate not in the tree yet";
-  if (!pipetest::WholePassRuns()) GTEST_SKIP() << "the pieces of a whole pass are not all in the tree yet";
+  ASSERT_TRUE(FileExists(example + "/PLATE.MAS")) << "the example plate is in the tree";
+  ASSERT_TRUE(pipetest::WholePassRuns()) << "a kind-0 pass on the small plate ends normally";
   const std::string dir = pipetest::MakeScratchDir("hostpass");
   for (const auto& entry : fs::directory_iterator(example)) fs::copy(entry.path(), dir / entry.path().filename());
   ExpectHostRunsAPass(dir, dir + "/PLATE");

@@ -129,7 +129,7 @@ TEST(RunOptions, EveryNameAddressesItsOwnFieldsInsideTheMasGeometry) {
 class RunOptionsStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+    ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
     // Every field of every record its own value; the float fields as floats.
     testkit::ModelBuilder b;
     for (int32_t r = 1; r <= testkit::kMasCapacity; ++r)
@@ -196,7 +196,7 @@ TEST_F(RunOptionsStore, WritesChangeOnlyTheirFieldAndVanishOnAbsentRecords) {
 }
 
 TEST(RunOptionsMissingRecords, ReadZeroAndTakeNoWrites) {
-  if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+  ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   testkit::ModelBuilder b;
   b.SetMasInt(5, 7, 4);
   b.Mas().SetHeaderWord(4, 59);  // record 7 left out of the index below

@@ -114,7 +114,7 @@ struct Decision {
 };
 
 TEST(StartupDecisions, RenumberingByAnalysisKind) {
-  if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+  ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   const Decision cases[] = {
       {0, 1, 46, 1, 1, 1},   {0, 0, 46, 1, 1, 0},   {0, 1, 46, 2, 2, 0},  // option 2: mode-node variant
       {2, 1, 48, 1, 1, 1},   {-1, 1, 47, 1, 1, 1},  {1, 1, 49, 1, 1, 1},
@@ -152,7 +152,7 @@ TEST(StartupDecisions, RenumberingByAnalysisKind) {
 }
 
 TEST(StartupDecisions, OnlyADynamicResponsePassWithAResponseKindAboveFiveSkipsPreprocessing) {
-  if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+  ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   struct Case {
     int32_t kind, responseKind;
     bool skips;
@@ -217,7 +217,7 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!run_test::RecordStoreReadsMas()) GTEST_SKIP() << "the record store does not read .MAS yet";
+    ASSERT_TRUE(run_test::RecordStoreReadsMas()) << "the record store reads .MAS";
   }
 };
 

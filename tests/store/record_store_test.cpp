@@ -80,7 +80,7 @@ TEST_F(RecordStoreTest, EveryReadCallGivesStoredWordsOrZeros) {
 TEST_F(RecordStoreTest, FileWithoutRecordsReadsZerosAndIgnoresWrites) {
   StoreFileWriter nod(8, 10);
   nod.SetFreeBlocks(1);
-  nod.SetIndexEntry(2, 1);  // a stale entry: the header counts no record
+  nod.SetIndexEntry(2, 1);  // an entry that the header's record count does not count
   Write(kStoreNOD, nod);
   const auto before = Bytes(kStoreNOD);
   Init();
@@ -277,8 +277,9 @@ TEST_F(RecordStoreTest, PresetFileThatExistsIsReadNotReplaced) {
   EXPECT_EQ(GetHighestRecordKey(kStoreDYN), 251);
 }
 
-// Files whose geometry fails the checks read as empty and are never written;
-// an index entry that points outside the file is an absent record.
+// Files whose geometry fails the checks, or whose header and key index
+// disagree, read as empty and are never written; a block that holds another
+// key's record reads as no record and the file as empty from then on.
 TEST_F(RecordStoreTest, RefusedGeometriesReadAsEmpty) {
   struct Case {
     const char* what;
@@ -296,8 +297,12 @@ TEST_F(RecordStoreTest, RefusedGeometriesReadAsEmpty) {
       {"descriptor of size 8", [](StoreFileWriter& w) { w.SetFieldSize(3, 8); }, 0, 0},
       {"negative capacity", [](StoreFileWriter& w) { w.SetHeaderWord(1, -1); }, 0, 0},
       {"capacity past 2 GiB", [](StoreFileWriter& w) { w.SetHeaderWord(1, 0x7fffffff); }, 0, 0},
-      {"index entry past the end", [](StoreFileWriter& w) { w.SetIndexEntry(2, 9999); }, 2, 11},
-      {"negative index entry", [](StoreFileWriter& w) { w.SetIndexEntry(2, -3); }, 2, 11},
+      {"index entry past the end", [](StoreFileWriter& w) { w.SetIndexEntry(2, 9999); }, 0, 0},
+      {"negative index entry", [](StoreFileWriter& w) { w.SetIndexEntry(2, -3); }, 0, 0},
+      {"two keys share a block", [](StoreFileWriter& w) { w.SetIndexEntry(2, 1); }, 0, 0},
+      {"record count above the index", [](StoreFileWriter& w) { w.SetHeaderWord(4, 3); }, 0, 0},
+      {"capacity the file cannot hold", [](StoreFileWriter& w) { w.SetHeaderWord(1, 4000); }, 0, 0},
+      {"block of another key", [](StoreFileWriter& w) { w.SetInt(2, 1, 7); }, 2, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,117 @@
+// Element load assembly: adds a kernel's ElementLoad columns, an element mass
+// matrix times the nodal body accelerations, or lumped masses times them,
+// into the LoadVector of the current load case. Loads layer; reads the
+// current element, the numbering and the load description of the run state,
+// and calls the reference-system rotation.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "loads/loads.h"
+#include "run/run_state.h"
+
+namespace tava {
+namespace {
+
+constexpr int32_t kMaxElementNodes = 21;
+
+// Global node of local node k of the current element (0 when absent).
+int32_t CurrentGlobalNode(int32_t k) {
+  if (k < 1 || k > kMaxElementNodes) return 0;
+  return gElement.CurrentNodes[k];
+}
+
+// Adds value to degree of freedom j of global node N: in node-by-DOF order
+// when the builder's vector is node-ordered, else at N's equation for j when
+// that equation is free. A node outside the model adds nothing.
+void AddNodalComponent(int32_t node, int32_t j, double value) {
+  Array1<double>& loads = gWork.LoadVector;
+  if (node < 1 || node > gModel.HighestNode) return;
+  if (gLoad.AssemblyPOrder <= 0) {
+    const int64_t at = static_cast<int64_t>(gModel.DofPerNode) * (node - 1) + j;
+    if (at <= loads.size()) loads(at) += value;
+    return;
+  }
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  if (node > numbers.columns()) return;
+  const int32_t q = numbers(j, node);
+  if (q > 0 && q <= gStart.RestrainedIdBase && q <= loads.size()) loads(q) += value;
+}
+
+// The pressure part of an asymmetric pass, where its arrays were created.
+void AddAsymmetricPressure(int32_t node, int32_t j, double value) {
+  Array1<double>& loads = gLoad.AsymmetricPressureLoads;
+  Array1<int32_t>& sets = gLoad.AsymmetricPressureSets;
+  if (gLoad.AsymmetricAssembly == 0 || loads.empty() || sets.empty()) return;
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  if (node > numbers.columns()) return;
+  const int32_t q = std::abs(numbers(j, node));
+  if (q <= 0 || q > gStart.RestrainedIdBase || q > loads.size() || q > sets.size()) return;
+  sets(q) = gLoad.AsymmetricSet;
+  loads(q) += value;
+}
+
+double Acceleration(int32_t i, int32_t node) {
+  const Array2<double>& a = gLoad.NodalBodyAccelerations;
+  if (node < 1 || node > a.columns() || i > a.rows()) return 0.0;
+  return a(i, node);
+}
+
+int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
+
+}  // namespace
+
+void AssembleElementLoad(int32_t& n) {
+  const int32_t columns = std::clamp(n, 0, 9);
+  if (gModel.ReferenceSystemNumber != 0) {
+    for (int32_t p = 1; p <= columns; ++p) RotateToReferenceSystem(gLoad.ElementLoad.Column(p));
+  }
+  const int32_t dof = DofRows();
+  for (int32_t p = 1; p <= columns; ++p) {
+    const int32_t node = CurrentGlobalNode(gLoad.FaceNodeList[p]);
+    if (node == 0) continue;
+    for (int32_t j = 1; j <= dof; ++j) {
+      const double value = gLoad.ElementLoad(j, p);
+      AddNodalComponent(node, j, value);
+      AddAsymmetricPressure(node, j, value);
+    }
+  }
+}
+
+void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
+  const int32_t count = std::clamp(n, 0, kMaxElementNodes);
+  const int32_t used = std::clamp(components, 0, 3);
+  double w[6][kMaxElementNodes + 1] = {};
+  for (int32_t i = 1; i <= used; ++i) {
+    const double* m = massMatrix;
+    for (int32_t k = 1; k <= count; ++k) {
+      for (int32_t l = k; l <= count; ++l) {
+        const double mkl = *m++;
+        const int32_t nodeK = CurrentGlobalNode(k), nodeL = CurrentGlobalNode(l);
+        if (nodeL > 0) w[i - 1][k] += mkl * Acceleration(i, nodeL);
+        if (l != k && nodeK > 0) w[i - 1][l] += mkl * Acceleration(i, nodeK);
+      }
+    }
+  }
+  const int32_t dof = std::min(DofRows(), 6);
+  for (int32_t j = 1; j <= dof; ++j) {
+    for (int32_t k = 1; k <= count; ++k) {
+      const int32_t node = CurrentGlobalNode(k);
+      if (node > 0) AddNodalComponent(node, j, w[j - 1][k]);
+    }
+  }
+}
+
+void AssembleLumpedInertiaLoad(int32_t& components, int32_t& n, const double* masses) {
+  const int32_t count = std::clamp(n, 0, kMaxElementNodes);
+  const int32_t dof = DofRows();
+  int32_t t = 0;
+  for (int32_t k = 1; k <= count; ++k) {
+    for (int32_t i = 1; i <= components; ++i, ++t) {
+      const int32_t node = CurrentGlobalNode(k);
+      if (node > 0 && i <= dof && i <= 3) AddNodalComponent(node, i, masses[t] * Acceleration(i, node));
+    }
+  }
+}
+
+}  // namespace tava
