@@ -1,6 +1,7 @@
 // Reverse Cuthill-McKee and Sloan orderings of a node graph, component by
-// component, each started from a George-Liu pseudo-peripheral pair; and the
-// profile and bandwidth of an order. Middle layer of the renumbering library:
+// component, each started from a George-Liu pseudo-peripheral pair and tried
+// in several forms, the smallest profile kept; and the profile and bandwidth
+// of an order. Middle layer of the renumbering library:
 // works on a NodeGraph only; calls nothing but the C++ standard library.
 #include "ordering.h"
 
