@@ -21,14 +21,6 @@ void AddBeamDistributedLoads(int32_t&, int32_t&) {}
 int32_t AddBeamInertiaLoads(int32_t&, int32_t&, int32_t&) { return 0; }
 void AddElbowInertiaLoads(int32_t&, int32_t&, int32_t&) {}
 
-// Body accelerations and element inertia loads.
-void ComputeNodalBodyAccelerations(int32_t&, int32_t&) {}
-void AddElementInertiaLoads(int32_t&, int32_t&) {}
-
-// Mass properties.
-void ComputeMassProperties(int32_t&, int32_t&) {}
-float ComputeLayeredArealDensity() { return 0.0f; }
-
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t&, double*, double*, int32_t&) { nodeCount = 0; }
 void AssembleEdgeLoad(int32_t&, int32_t&) {}

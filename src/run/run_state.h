@@ -209,6 +209,10 @@ struct LoadTotals {
   double MassSum = 0.0;
   double FirstMomentSums[4] = {};  // 1 .. 3
   int32_t EndForceRecordCount = 0, EndForceLastLoadCase = 0, CurrentLoadCase = 0;
+  // Mass of the current element, set by the mass kernels, and the point at
+  // which the mass properties count it (1 .. 3).
+  double ElementMass = 0.0;
+  double ElementMassPoint[4] = {};
 };
 
 // Work arrays of the numbering and load stages.
