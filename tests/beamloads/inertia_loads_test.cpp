@@ -136,6 +136,39 @@ TEST_F(LineInertia, BeamsWithoutMassOrMaterialLoadNothing) {
   EXPECT_EQ(tava::gLoad.ElementEndForces[2], 3.0f);
 }
 
+TEST_F(LineInertia, ZeroLengthStopsAndAnAxisPointLoadsNothing) {
+  const struct {
+    int32_t kind;
+    bool third;
+    const char* message;
+  } cases[] = {{kBEAM3D, true, "message 2522"}, {kPIPE, false, "message 2521"}, {kBEAM2D, false, "message 2522"}};
+  for (const auto& c : cases) {
+    b_ = testkit::ModelBuilder{};
+    const Vec K{0, 1, 0};
+    Element(c.kind, {1, 1, 1}, {1, 1, 1}, {0.1f, 0.01f}, {}, c.third ? &K : nullptr);
+    SetInertiaVector(tava::kLinearAcceleration, {0, -kG, 0});
+    Open("inertia_zero_length");
+    Fetch(1);
+    int32_t element = 1, lc = 1, code = 1;
+    EXPECT_EXIT(
+        {
+          tava::AddBeamInertiaLoads(element, lc, code);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+  b_ = testkit::ModelBuilder{};
+  const Vec K{4, 0, 0};  // beyond J on the axis
+  Element(kBEAM3D, {0, 0, 0}, {2, 0, 0}, {0.01f}, {}, &K);
+  SetInertiaVector(tava::kLinearAcceleration, {0, -kG, 0});
+  Open("inertia_on_axis");
+  Inertia(1);
+  for (double v : Columns()) EXPECT_EQ(v, 0.0);
+  for (double v : EndForces()) EXPECT_EQ(v, 0.0);
+  ASSERT_EQ(beamtest::gReportLines.size(), 1u);
+  EXPECT_NE(beamtest::gReportLines[0].find("***ERROR  No inertia load on element 1"), std::string::npos);
+}
+
 // ------------------------------------------------------------------ elbows
 class ElbowInertia : public BeamLoadTest {
  protected:
