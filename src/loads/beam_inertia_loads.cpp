@@ -197,14 +197,16 @@ int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inerti
   double areaI = c.CurrentRealConstants[1], areaJ = areaI;
   if (c.CurrentKind == kBEAM3D && c.CurrentGroupWords[1] == 2) areaJ = c.CurrentRealConstants[2];
   if (c.CurrentKind == kPIPE) areaI = areaJ = PipeArea();
-  double qI[6] = {}, qJ[6] = {};
-  ComputeBeamEndAccelerations(loadCase, X, Y, Z, qI, qJ, areaI, areaJ, density, inertiaLoadCode);
+  // The intensities at I and J as one twelve-term vector with zero moments,
+  // turned into element axes in one go.
+  double q[12] = {};
+  ComputeBeamEndAccelerations(loadCase, X, Y, Z, q, q + 6, areaI, areaJ, density, inertiaLoadCode);
   double L = 0.0;
-  if (TransformWithBeamTriad(2, L, X, Y, Z, qI) != 0) {
+  if (TransformWithBeamTriad(3, L, X, Y, Z, q) != 0) {
     beam::ReportUnformedBeamAxes("inertia load", element);
     return 0;
   }
-  TransformWithBeamTriad(2, L, X, Y, Z, qJ);
+  const double qI[6] = {q[0], q[1], q[2], 0.0, 0.0, 0.0}, qJ[6] = {q[6], q[7], q[8], 0.0, 0.0, 0.0};
   double F[12];
   beam::LinearLoadEndForces(qI, qJ, 0.0, L, L, F);
   int32_t codes[2];
