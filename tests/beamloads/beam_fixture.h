@@ -70,6 +70,7 @@ class BeamLoadTest : public ::testing::Test {
   void Open(const std::string& name) {
     const std::string stem = testsupport::ProcessStem(name);
     ASSERT_TRUE(testsupport::WriteProblem(b_, stem));
+    testsupport::SetPathStem(host_.Context(), stem);  // a stop's run log goes beside the problem
     tava::CloseUnit(0);
     tava::InitRunState();
     tava::OpenUnit(0);
