@@ -40,18 +40,49 @@ Float3 ReadInertiaVector(int32_t loadCase, int32_t kind) {
   return a;
 }
 
-// v := R v, the directions of the reference system, kept in single precision.
-void RotateVectorToReference(Float3& a) {
-  double v[6] = {a.v[0], a.v[1], a.v[2], 0.0, 0.0, 0.0};
-  RotateToReferenceSystem(v);
-  for (int b = 0; b < 3; ++b) a.v[b] = static_cast<float>(v[b]);
+// The reference system's direction matrix R (row i = its axis i) and its
+// origin O, as the point transform applies them: R (0 - O) is the image of
+// the global origin, and column j of R the image of unit vector j less it.
+struct ReferenceAxes {
+  double R[3][3] = {};
+  double O[3] = {};
+};
+
+ReferenceAxes TakeReferenceAxes() {
+  ReferenceAxes axes;
+  double origin[3] = {0.0, 0.0, 0.0};
+  ConvertPointToReferenceSystem(origin);
+  for (int32_t j = 0; j < 3; ++j) {
+    double e[3] = {0.0, 0.0, 0.0};
+    e[j] = 1.0;
+    ConvertPointToReferenceSystem(e);
+    for (int32_t i = 0; i < 3; ++i) axes.R[i][j] = e[i] - origin[i];
+  }
+  for (int32_t j = 0; j < 3; ++j)
+    for (int32_t i = 0; i < 3; ++i) axes.O[j] -= axes.R[i][j] * origin[i];
+  return axes;
 }
 
-// p := R (p - O), a point in the reference system, in single precision.
-Float3 PointInReference(double x, double y, double z) {
-  double p[3] = {x, y, z};
-  ConvertPointToReferenceSystem(p);
-  return {{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}};
+// v := R v, kept in single precision.
+void RotateVectorToReference(const ReferenceAxes& axes, Float3& a) {
+  double v[3] = {};
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j) v[i] += axes.R[i][j] * a.v[j];
+  for (int32_t i = 0; i < 3; ++i) a.v[i] = static_cast<float>(v[i]);
+}
+
+// p := R (p - O), the differences rounded to single precision first, the
+// point kept in single precision.
+Float3 PointInReference(const ReferenceAxes& axes, double x, double y, double z) {
+  const float d[3] = {static_cast<float>(x - axes.O[0]), static_cast<float>(y - axes.O[1]),
+                      static_cast<float>(z - axes.O[2])};
+  Float3 p;
+  for (int32_t i = 0; i < 3; ++i) {
+    double sum = 0.0;
+    for (int32_t j = 0; j < 3; ++j) sum += axes.R[i][j] * d[j];
+    p.v[i] = static_cast<float>(sum);
+  }
+  return p;
 }
 
 // --------------------------------------------------------------- dispatch
@@ -201,8 +232,9 @@ ElementMassForm mass::FormElementMassMatrix(double* M, bool inReferenceFrame) {
         ComputePlaneQuadraticMass(8, mode, PlaneThickness(), ElementDensity(), M, inReferenceFrame);
         return {8, 2, false};
       }
-      // Three entries: a quadrilateral with node 4 at node 3.
-      if (count == 3) {
+      // Three entries, or a fourth that is absent: a quadrilateral with
+      // node 4 at node 3.
+      if (count == 3 || c.CurrentNodes[4] == 0) {
         c.CurrentNodes[4] = c.CurrentNodes[3];
         CopyColumn(3, 4);
         form.Reordered = true;
@@ -283,11 +315,13 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode) 
     v[kOrigin] = ReadInertiaVector(loadCase, kInertialFrameOrigin);
   }
   const bool reference = gModel.ReferenceSystemNumber != 0;
+  ReferenceAxes axes;
   if (reference) {
-    if (gravityOn) RotateVectorToReference(v[kG]);
+    axes = TakeReferenceAxes();
+    if (gravityOn) RotateVectorToReference(axes, v[kG]);
     if (rotationOn) {
-      for (int32_t d = kOmega; d <= kDcomega; ++d) RotateVectorToReference(v[d]);
-      v[kOrigin] = PointInReference(v[kOrigin].v[0], v[kOrigin].v[1], v[kOrigin].v[2]);
+      for (int32_t d = kOmega; d <= kDcomega; ++d) RotateVectorToReference(axes, v[d]);
+      v[kOrigin] = PointInReference(axes, v[kOrigin].v[0], v[kOrigin].v[1], v[kOrigin].v[2]);
     }
   }
   const ModelArrays& m = gModel;
@@ -296,7 +330,7 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode) 
     if (rotationOn) {
       const bool known = n <= m.NodeX.size() && n <= m.NodeY.size() && n <= m.NodeZ.size();
       const double x = known ? m.NodeX(n) : 0.0, y = known ? m.NodeY(n) : 0.0, z = known ? m.NodeZ(n) : 0.0;
-      const Float3 p = reference ? PointInReference(x, y, z)
+      const Float3 p = reference ? PointInReference(axes, x, y, z)
                                  : Float3{{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}};
       Float3 d;
       for (int b = 0; b < 3; ++b) d.v[b] = p.v[b] - v[kOrigin].v[b];

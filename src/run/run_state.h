@@ -175,6 +175,17 @@ struct PipelineState {
   int32_t LoadCaseFlagsCopy[51] = {};  // entries 1 .. 50
 };
 
+// ------------------------------------------------------------ input echo
+// Set by the element-group echo (PrintElementGroups) from the groups in use,
+// read by the analysis-control echo and cleared by the optimization echo.
+struct EchoState {
+  int32_t NonlinearOptionSum = 0;  // words 6, 7 and 9 summed, clamped to int32
+  int32_t GapGroupCount = 0;       // GAP groups in use
+  // Set by the optimization echo when a check refused its input: the run was
+  // ended quietly (TerminateRun with 0) and the pass goes no further.
+  int32_t OptimizationInputRefused = 0;
+};
+
 // ------------------------------------------------------ current element
 struct CurrentElementBlock {
   int32_t CurrentKind = 0;
@@ -273,6 +284,7 @@ inline CurrentElementBlock gElement;
 inline ConstantTables gTables;
 inline LoadTotals gTotals;
 inline WorkArrays gWork;
+inline EchoState gEcho;
 inline LoadDescriptionBlock gLoad;
 
 }  // namespace tava

@@ -285,13 +285,14 @@ TEST_F(InertiaTest, PlaneElementsCarryTheirWholeWeight) {
   b_.AddElement(2, 1, {3, 4, 1, 2, 5, 6}, {1, 1});        // the square, mid-sides 5 (3-4) and 6 (4-1)
   b_.AddElement(3, 2, {1, 2, 4}, {1, 1});                 // area 2
   b_.AddElement(4, 3, {1, 2, 3, 4}, {1, 1});              // the square about the y axis
+  b_.AddElement(5, 1, {1, 2, 3, 0}, {1, 1});              // node 4 absent: the triangle 1-2-3
   SetInertiaVector(1, tava::kLinearAcceleration, 0, -1, 0);
   Open("plane");
   ASSERT_EQ(gModel.DofPerNode, 2);
   int32_t lc = 1, code = 1, order = 0;
   tava::ComputeNodalBodyAccelerations(lc, code);
-  const double weights[] = {4 * 0.5 * 2, 4 * 0.5 * 4, 4 * 0.5 * 2, 4 * 4 * 2.0};
-  for (int32_t e = 1; e <= 4; ++e) {
+  const double weights[] = {4 * 0.5 * 2, 4 * 0.5 * 4, 4 * 0.5 * 2, 4 * 4 * 2.0, 4 * 0.5 * 2};
+  for (int32_t e = 1; e <= 5; ++e) {
     SCOPED_TRACE("element " + std::to_string(e));
     tava::gWork.LoadVector.Fill(0.0);
     tava::AddElementInertiaLoads(order, e);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "loads/loads.h"
+#include "loads/mass_kernel_support.h"
 #include "mass_test_support.h"
 
 namespace {
@@ -558,6 +559,89 @@ TEST(MassKernels, LayeredShellArealDensity) {
     for (const auto& [i, v] : c.Constants) gElement.CurrentRealConstants[i] = v;
     EXPECT_NEAR(tava::ComputeLayeredArealDensity(), c.Expected, 1e-4f * (1 + c.Expected));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The kind dispatch on trusses and layered shells: mass, symmetric sum and
+// first moment, before and after a rigid motion.
+TEST(MassKernels, TrussAndLayeredShellsThroughTheDispatch) {
+  SetMaterials({2.0f, 7.0f});
+  const std::vector<P3> quad{{2.0, 1.5, 0.3}, {-0.5, 1.0, 0.2}, {-1.0, -1.2, 0.0}, {1.8, -0.8, 0.1}};
+  const struct {
+    const char* Name;
+    int32_t Kind;
+    std::array<int32_t, 7> Words;
+    std::vector<P3> X;
+    std::vector<std::pair<int, float>> Constants;
+    double Mass;  // per unit length (area x density) or area (areal density)
+  } cases[] = {
+      {"TRUSS3D", tava::kTRUSS3D, {}, {{1, 2, 3}, {3, 1, 5}}, {{1, 0.25f}}, 0.25 * 2.0},
+      {"SHELL4L, two layers", tava::kSHELL4L, {0, 2}, {quad.begin(), quad.end()},
+       {{3, 0.1f}, {4, 1}, {6, 0.2f}, {7, 2}}, 0.1 * 2 + 0.2 * 7},
+      {"SHELL3L sandwich", tava::kSHELL3L, {0, 0, 0, 0, 0, 0, 1}, {quad[0], quad[1], quad[2]},
+       {{3, 0.1f}, {4, 2}, {5, 0.5f}, {6, 1}}, 2 * 0.1 * 7 + 0.5 * 2},
+  };
+  for (const auto& c : cases) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (moved ? ", moved" : ""));
+      const std::vector<P3> X = moved ? Moved(c.X, Motion::kRigid) : c.X;
+      SetElement(c.Kind, X, {}, c.Words);
+      gElement.CurrentMaterial = 1;
+      for (const auto& [i, v] : c.Constants) gElement.CurrentRealConstants[i] = v;
+      double M[231];
+      const tava::mass::ElementMassForm form = tava::mass::FormElementMassMatrix(M, true);
+      // The shape's own measure: the truss's length, the shells' area.
+      Measure shape;
+      if (X.size() == 2) {
+        shape.Volume = Norm(X[1] - X[0]);
+        shape.Moment = shape.Volume * (0.5 * (X[0] + X[1]));
+      } else if (X.size() == 3) {
+        shape = TriangleMeasure(X[0], X[1], X[2]);
+      } else {
+        shape = IntegrateSurface([&](double r, double s, double) {
+          return 0.25 * (1 + r) * (1 + s) * X[0] + 0.25 * (1 - r) * (1 + s) * X[1] +
+                 0.25 * (1 - r) * (1 - s) * X[2] + 0.25 * (1 + r) * (1 - s) * X[3];
+        });
+      }
+      const double expected = c.Mass * shape.Volume;
+      EXPECT_NEAR(gTotals.ElementMass, expected, 2e-5 * expected);
+      EXPECT_NEAR(SymmetricSum(M, form.Nodes), expected, 2e-5 * expected);
+      const P3 moment = MatrixMoment(M, form.Nodes);
+      const double tolerance = 2e-5 * expected * (1 + Norm(shape.Centroid()));
+      for (int b = 0; b < 3; ++b) EXPECT_NEAR(moment[b], expected * shape.Centroid()[b], tolerance);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Full integration takes 27 points for a list of exactly 20 entries: on a
+// curved brick exact, and not the 8 points' sum; a list of 21 entries keeps
+// its 8 points whatever the option.
+TEST(MassKernels, FullIntegrationOnlyForTwentyEntries) {
+  double M[231];
+  // Strongly curved, within the space of the 20-node brick.
+  const Map curved = [](double r, double s, double t) {
+    P3 x = Trilinear(r, s, t);
+    x[0] += 0.2 * r * r * s * t + 0.2 * s * s;
+    x[1] += 0.2 * s * s * t * r;
+    x[2] += 0.2 * t * t * r * s - 0.2 * r * r;
+    return x;
+  };
+  auto mass = [&](int n, int32_t integration) {
+    SetElement(45, Nodes(curved, kBrick, n), {}, {0, integration});
+    tava::ComputeBrickMass(1.0f, gElement.CurrentGroupWords, M);
+    return gTotals.ElementMass;
+  };
+  const double exact = IntegrateSolid(curved).Volume;
+  EXPECT_NEAR(mass(20, 2), exact, 2e-5 * exact);
+  EXPECT_NE(mass(20, 2), mass(20, 0));  // two different rules
+  EXPECT_EQ(mass(21, 2), mass(21, 0));
 }
 
 }  // namespace
