@@ -196,6 +196,26 @@ TEST_F(EndForcePass, ACaseWhoseLoopWroteNoRecordHasAnEmptyIndexEntry) {
   EXPECT_NEAR(loads.Total(1, 2), -2.0, 1e-9);  // half of -4 reaches node 1, fixed
 }
 
+TEST_F(EndForcePass, RecordsGatheredBeforeAStopReachTheFile) {
+  // Element 1 is loaded and gets its record; element 2, a PIPE, has a load
+  // along an element axis, which stops the run.
+  testkit::ModelBuilder b = Chain(1, 1);
+  b.AddNode(4, 2, 0, 0);
+  b.AddGroup(2, 9);
+  b.AddRealConstants(2, {0.3f, 0.01f});
+  b.AddElement(2, 2, {2, 4}, {1, 2, 0, 0});
+  b.AddBeamPointLoad(1, 1, 1, 2, 0.5f, -4.0f);
+  b.AddBeamPointLoad(2, 1, 1, 2, 0.5f, 1.0f);
+  ASSERT_TRUE(b.Write(stem_));
+  EXPECT_EQ(pipetest::RunPassesInChild(stem_, dir_), 1);
+  const testkit::EndForceFile frc = testkit::ReadEndForceFile(stem_ + ".FRC");
+  ASSERT_TRUE(frc.Exists);
+  EXPECT_EQ(frc.Size, 572u);
+  ASSERT_EQ(frc.Records.size(), 1u);
+  EXPECT_EQ(frc.Records[0].Element, 1);
+  EXPECT_NEAR(frc.Records[0].Forces[1], -2.0, 1e-6);
+}
+
 TEST_F(EndForcePass, APassWithoutBeamLoadsLeavesNoEndForceFile) {
   testkit::ModelBuilder b = Chain(3, 1);
   b.AddNodalLoad(3, 1, 10, {0, 5.0f, 0, 0, 0, 0, 0});
