@@ -70,6 +70,12 @@ TEST_F(LineInertia, ATaperedBeamIsLoadedByItsEndSections) {
   const Vec total = BeamLoadTest::ForceSum(Columns());
   EXPECT_NEAR(total[2], -kRho * kG * L * (AI + AJ) / 2, 1e-6 * kRho * kG * L * AI);
   EXPECT_NEAR(total[0], 0.0, 1e-9);
+  // The moment about I of the load growing linearly from qI to qJ along d:
+  // d x (L qI / 6 + L qJ / 3) with the unit direction d scaled by L.
+  const double wI = -kRho * AI * kG, wJ = -kRho * AJ * kG;
+  const Vec moment = BeamLoadTest::MomentAbout(Columns(), I, I, J);
+  const Vec want = beamtest::Cross(J, {0, 0, L * wI / 6 + L * wJ / 3});
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(moment[i], want[i], 1e-6 * std::abs(wI) * L * L) << i;
   // The intensities at the two ends.
   double X[3] = {0, 3, 0}, Y[3] = {0, 0, 1}, Z[3] = {0, 4, 0}, qI[3], qJ[3];
   double areaI = AI, areaJ = AJ, rho = kRho;
