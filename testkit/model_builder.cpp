@@ -286,6 +286,11 @@ void ModelBuilder::AddRestraintSet(int32_t node, int32_t system, int32_t code, c
   }
 }
 
+void ModelBuilder::SetRestraintCurves(int32_t node, const std::array<int32_t, 6>& curves) {
+  auto& r = SparseRecord(restraints_, node, kDspWords);
+  for (size_t i = 0; i < 6; ++i) r[35 + i] = curves[i];
+}
+
 void ModelBuilder::AddCoordinateSystem(int32_t system, int32_t type, const std::array<double, 12>& frame) {
   auto& r = SparseRecord(systems_, system, kCsyWords);
   r[1] = type;
@@ -371,6 +376,42 @@ StoreFileWriter& ModelBuilder::Store(const std::string& ext, int32_t fieldCount,
   auto& slot = stores_[ext];
   if (!slot) slot = std::make_unique<StoreFileWriter>(fieldCount, capacity);
   return *slot;
+}
+
+void ModelBuilder::AddBeamPointLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float position,
+                                    float value) {
+  StoreFileWriter& bml = Store(".BML", kBmlFields, kBmlCapacity);
+  const int32_t b = 32 * (loadCase - 1);
+  bml.SetInt(element, b + 2 + 3 * (slot - 1), code);
+  bml.SetFloat(element, b + 3 + 3 * (slot - 1), position);
+  bml.SetFloat(element, b + 4 + 3 * (slot - 1), value);
+  if (bml.GetInt(element, b + 17) < slot) bml.SetInt(element, b + 17, slot);
+}
+
+void ModelBuilder::AddBeamDistributedLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float x1,
+                                          float p1, float x2, float p2) {
+  StoreFileWriter& bml = Store(".BML", kBmlFields, kBmlCapacity);
+  const int32_t b = 32 * (loadCase - 1);
+  const int32_t f = b + 18 + 5 * (slot - 1);
+  bml.SetInt(element, f, code);
+  bml.SetFloats(element, f + 1, {x1, p1, x2, p2});
+  if (bml.GetInt(element, b + 33) < slot) bml.SetInt(element, b + 33, slot);
+}
+
+void ModelBuilder::AddTimeCurve(int32_t curve, const std::vector<std::array<float, 2>>& points) {
+  constexpr int32_t kFirstPointRow = 10, kRows = 20;
+  if (curve < 1 || curve > 200) throw std::invalid_argument("ModelBuilder: time curves are 1 to 200");
+  if (static_cast<int32_t>(points.size()) > kRows - kFirstPointRow)
+    throw std::invalid_argument("ModelBuilder: a curve of .ITC holds at most 10 points");
+  StoreFileWriter& itc = Store(".ITC", 960, kRows);
+  const int32_t column = 2 * curve;
+  itc.SetInt(1, column, curve);
+  itc.SetInt(2, column, static_cast<int32_t>(points.size()));
+  for (size_t j = 0; j < points.size(); ++j) {
+    const int32_t row = kFirstPointRow + static_cast<int32_t>(j) + 1;
+    itc.SetFloat(row, column, points[j][0]);
+    itc.SetFloat(row, column + 1, points[j][1]);
+  }
 }
 
 // ------------------------------------------------------------------ writing

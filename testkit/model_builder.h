@@ -115,6 +115,9 @@ class ModelBuilder {
   // An extra restraint set of a restrained node (the count in w69 follows).
   void AddRestraintSet(int32_t node, int32_t system, int32_t code, const std::array<float, 6>& values,
                        const std::array<int32_t, 6>& curves = {});
+  // The time curves of restraint set 1 (.DSP words 35 .. 40, one per DOF) of
+  // a restrained node.
+  void SetRestraintCurves(int32_t node, const std::array<int32_t, 6>& curves);
   // type 1 Cartesian, 2 spherical, 3 cylindrical; frame: nine direction
   // cosines and the origin.
   void AddCoordinateSystem(int32_t system, int32_t type, const std::array<double, 12>& frame);
@@ -138,6 +141,17 @@ class ModelBuilder {
   int32_t PressureSetCode() const { return pressure_set_code_; }
   // Word at which the block of load case lc starts.
   static int32_t LoadSetWord(int32_t code, int32_t loadCase);
+
+  // Beam span loads of load case lc in .BML (key = element; a block of 32
+  // fields per case from field 32 (lc - 1)): concentrated load slot 1 .. 5
+  // (code, position as a fraction of the length from node I, value) and
+  // distributed load slot 1 .. 3 (code, X1, P1, X2, P2). The case's count
+  // field follows the highest slot given. Elements 1 .. kBmlCapacity.
+  static constexpr int32_t kBmlFields = 32 * 50 + 1;
+  static constexpr int32_t kBmlCapacity = 4000;
+  void AddBeamPointLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float position, float value);
+  void AddBeamDistributedLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float x1, float p1,
+                              float x2, float p2);
 
   // ------------------------------------------------------------ extra nodes
   // A .SL1 source of kind 3 or 4: position, mode (1 or 2), digit code, the
@@ -167,6 +181,11 @@ class ModelBuilder {
   // Any further keyed store (".ILC", ".BML", ".ITC", ...): created on first
   // call with the geometry given, later calls return the same writer.
   StoreFileWriter& Store(const std::string& ext, int32_t fieldCount, int32_t capacity);
+
+  // Time curve t (1 .. 200) of the curve table .ITC (960 fields, rows 1 ..
+  // 20): its number in row 1 and its point count in row 2 at field 2t, point
+  // j (time, value) in row 10 + j at fields 2t and 2t + 1; at most 10 points.
+  void AddTimeCurve(int32_t curve, const std::vector<std::array<float, 2>>& points);
 
   // ------------------------------------------- constraints and node lists
   // Store fields from 1 (field 1 the key word). .ICT odd key: a coupled-DOF
