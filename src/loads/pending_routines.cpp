@@ -1,7 +1,7 @@
 // Routines of the load families still to be built: edge and line kernels,
 // curved-shell and eight- and six-node face kernels, beam span and inertia
 // loads, element end forces, body accelerations and element inertia loads,
-// mass properties, and the p-version loads. Each is empty here and adds
+// mass properties, and the mode-node forces. Each is empty here and adds
 // nothing; its family's file replaces it.
 #include <cstdint>
 
@@ -28,19 +28,6 @@ void AddElementInertiaLoads(int32_t&, int32_t&) {}
 // Mass properties.
 void ComputeMassProperties(int32_t&, int32_t&) {}
 float ComputeLayeredArealDensity() { return 0.0f; }
-
-// p-version edge, face and nodal loads.
-void IntegrateEdgeLoad(int32_t& nodeCount, int32_t&, double*, double*, int32_t&) { nodeCount = 0; }
-void AssembleEdgeLoad(int32_t&, int32_t&) {}
-void ComputeHierarchicEdgeLoad(int32_t& nodeCount, int32_t&, double*, double*, int32_t&) { nodeCount = 0; }
-void ScatterHierarchicEdgeLoad(int32_t&, int32_t&, double*) {}
-void IntegrateTriangleFacePressure(int32_t&, int32_t&, double*, double*, double*, double*) {}
-void IntegrateQuadrilateralFacePressure(int32_t&, int32_t&, double*, double*, double*) {}
-void AssembleFaceLoad(int32_t&, int32_t&, int32_t&, double*) {}
-void ScatterFaceLoadToModes(int32_t&, int32_t&, double*) {}
-void SpreadMidNodeLoad(int32_t&, int32_t&, int32_t&, double*) {}
-void RejectCentreNodeLoad(int32_t&, int32_t&, int32_t&, double*) {}
-void PrintNodalLoadVector(int32_t&, int32_t&) {}
 
 // Mode-node forces of p-version tetrahedra.
 void GatherNodalForces(double*, int32_t&) {}

@@ -57,6 +57,10 @@ struct UnitTable {
   int32_t ProblemNameStart = 1;
   // The node graph file .GP1 of solver-file passes: its raw slot while open.
   int32_t NodeGraphSlot = 0, NodeGraphOpen = 0;
+  // The p-version solver files while open (0: closed): the face-constraint
+  // file .FCN, the mode list .LST, the node-kind file .PSD and the
+  // mode-constraint file .CTR. Every pass closes them with CloseUnit(0).
+  int32_t FaceConstraintSlot = 0, ModeListSlot = 0, ModeNodeSlot = 0, ModeConstraintSlot = 0;
 };
 
 // ------------------------------------------------------------------ model
@@ -255,6 +259,9 @@ struct LoadDescriptionBlock {
   Array2<double> NodalBodyAccelerations;   // (3, HighestNode)
   int32_t ModeNodeCount = 0;
   Array1<double> ModeNodeForces;           // 3 x ModeNodeCount + 1
+  // EquationTotal of the pass whose load-case builder runs: the p-version
+  // load routines add into LoadVector entries 1 .. this only.
+  int32_t CaseEquationTotal = 0;
 };
 
 // The blocks, one instance each.
