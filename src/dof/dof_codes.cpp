@@ -100,7 +100,8 @@ struct ElementDofWord {
 };
 
 void SetFlagsFromWord(ElementDofWord& w) {
-  for (int32_t k = 1; k <= 6; ++k) w.Flags[k] = GetDecimalDigit(w.Word, k);
+  int32_t rest = w.Word;  // element words are never negative
+  for (int32_t k = 1; k <= 6; ++k, rest /= 10) w.Flags[k] = rest % 10;
 }
 
 int32_t GroupWord(int32_t n) { return gElement.CurrentGroupWords[n - 1]; }  // group words 2 .. 7
@@ -131,11 +132,12 @@ int32_t NonlinearGapWord(const int32_t* nodes, int32_t count, int32_t g) {
                "; nodes are 1 to " + std::to_string(gModel.HighestNode));
 }
 
-// The nodes the element's word goes to (0 entries are absent nodes).
-int32_t CutNodeList(const KindDofRow& row, int32_t* nodes) {
+// The nodes the element's word goes to (0 entries are absent nodes): the
+// element's own list, or a copy of it in spare when the cut adds a node.
+int32_t CutNodeList(const KindDofRow& row, int32_t* spare, const int32_t*& nodes) {
   const CurrentElementBlock& c = gElement;
   int32_t n = c.CurrentNodeCount;
-  for (int32_t i = 1; i <= n; ++i) nodes[i] = c.CurrentNodes[i];
+  nodes = c.CurrentNodes;
   switch (row.Cut) {
     case NodeCut::All: break;
     case NodeCut::FirstTwo: n = std::min(n, 2); break;
@@ -145,7 +147,9 @@ int32_t CutNodeList(const KindDofRow& row, int32_t* nodes) {
       break;
     case NodeCut::QuadFromTriangle:
       if (n == 3) {
-        nodes[4] = nodes[3];
+        for (int32_t i = 1; i <= 3; ++i) spare[i] = c.CurrentNodes[i];
+        spare[4] = spare[3];
+        nodes = spare;
         n = 4;
       }
       break;
@@ -227,11 +231,22 @@ bool NodeConstrainsElement(int32_t node) {
          m.MarkedNodeFlags(node) == 1;
 }
 
-void MergeWord(int32_t& word, const ElementDofWord& w) {
+constexpr int32_t kDigitPlaces[7] = {0, 1, 10, 100, 1000, 10000, 100000};
+
+// Digit k of the node's word := the element's flag k, for every nonzero flag
+// of DOFs 1 .. dofs; a word equal to the element's stays.
+void MergeWord(int32_t& word, const ElementDofWord& w, int32_t dofs) {
   if (word == w.Word) return;
-  const int32_t n = std::min(gModel.DofPerNode, 6);
-  for (int32_t k = 1; k <= n; ++k)
-    if (w.Flags[k] != 0) word = SetDecimalDigit(word, k, w.Flags[k]);
+  if (word < 0) {
+    for (int32_t k = 1; k <= dofs; ++k)
+      if (w.Flags[k] != 0) word = SetDecimalDigit(word, k, w.Flags[k]);
+    return;
+  }
+  int64_t merged = word;
+  int32_t rest = word;
+  for (int32_t k = 1; k <= dofs; ++k, rest /= 10)
+    if (w.Flags[k] != 0) merged += static_cast<int64_t>(w.Flags[k] - rest % 10) * kDigitPlaces[k];
+  word = static_cast<int32_t>(merged);
 }
 
 void AppendRbarPair(int32_t a, int32_t b, int32_t& pairCount, int32_t& pairNodeCount) {
@@ -246,7 +261,9 @@ void AppendRbarPair(int32_t a, int32_t b, int32_t& pairCount, int32_t& pairNodeC
 void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPairNodeCount) {
   const bool sideFiles = gPass.SolverFileMode != 0;
   Array1<int32_t>& codes = gWork.NodeDofCodes;
-  int32_t nodes[23] = {};
+  const int32_t highestNode = gModel.HighestNode;
+  const int32_t dofs = std::clamp(gModel.DofPerNode, 0, 6);
+  int32_t spare[23] = {};
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
     const int32_t kind = gElement.CurrentKind;
@@ -255,9 +272,10 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
     if (filter != 0) continue;
     const KindDofRow& row = kKindDof.Rows[kind];
     if (row.Rule == WordRule::PassedOver) continue;
-    const int32_t count = CutNodeList(row, nodes);
+    const int32_t* nodes = nullptr;
+    const int32_t count = CutNodeList(row, spare, nodes);
     for (int32_t i = 1; i <= count; ++i)
-      if (nodes[i] != 0 && !NodeInModel(nodes[i])) StopOnElementNode(e, nodes[i]);
+      if (static_cast<uint32_t>(nodes[i]) > static_cast<uint32_t>(highestNode)) StopOnElementNode(e, nodes[i]);
     ElementDofWord w;
     if (!FormElementWord(row, nodes, count, w)) continue;
 
@@ -269,7 +287,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
         gWork.NodeWeights(node) += 1;
         constrained = constrained || NodeConstrainsElement(node);
       }
-      MergeWord(codes(node), w);
+      MergeWord(codes(node), w, dofs);
       if (row.Rule == WordRule::Kind49 && i == count)
         for (int32_t k = 4; k <= 6; ++k) codes(node) = SetDecimalDigit(codes(node), k, 1);
     }

@@ -226,10 +226,11 @@ void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t&
   }
   Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   Array1<int32_t>& prescribed = gNumbering.PrescribedEquations;
-  for (int32_t k = 1; k <= n; ++k) {
+  int32_t rest = w;  // the digits of a word of 1 or more, units first
+  for (int32_t k = 1; k <= n; ++k, rest /= 10) {
     int32_t& slot = numbers(k, entry);
     const int32_t modes = slot;
-    switch (GetDecimalDigit(w, k)) {
+    switch (w > 0 ? rest % 10 : GetDecimalDigit(w, k)) {
       case kDofActive:
       case kDofSpringActive:
         slot = equationTotal + 1;
@@ -322,9 +323,11 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
     gWork.PairPending.Free();
     gWork.RbarNodePairs.Free();
   }
-  if (coupledSets) ShareCoupledEquations();
   if (flags.NumberSelectedDofsLast == 1)
     WriteMasInt(kFlaggedDofCount, NumberSelectedDofsLast(entryCount, ordered, equationTotal));
+  // After the DOFs numbered last, so that the members of a set whose keeper
+  // is numbered last share its equation rather than none.
+  if (coupledSets) ShareCoupledEquations();
   codes.Free();
 }
 

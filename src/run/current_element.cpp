@@ -26,21 +26,30 @@ void CopyGroupWords(int32_t group) {
   c.CurrentGroupWords[7] = gModel.GroupRecords(9, group);
 }
 
+// Only the entries that the previous copy filled are cleared (constants and
+// nodes): the block is cleared whole at the start of a pass, and nothing else
+// writes them.
 void CopyRealConstants(int32_t set) {
   CurrentElementBlock& c = gElement;
-  std::fill(std::begin(c.CurrentRealConstants), std::end(c.CurrentRealConstants), 0.0f);
+  const int32_t held = std::clamp(c.CurrentRealConstantsHeld, 0, kMaxCurrentRealConstants);
+  std::fill(c.CurrentRealConstants + 1, c.CurrentRealConstants + 1 + held, 0.0f);
+  c.CurrentRealConstantsHeld = 0;
   if (set < 1 || set > gModel.HighestRealConstantSet) return;
   const int32_t first = gModel.RealConstantStart(set);
   const int32_t count = gModel.RealConstantStart(set + 1) - first;
   if (count < 0 || count > kMaxCurrentRealConstants) return;  // too long a set stays all zero
   for (int32_t i = 1; i <= count; ++i) c.CurrentRealConstants[i] = gModel.RealConstantValues(first + i - 1);
+  c.CurrentRealConstantsHeld = count;
 }
 
 void CopyNodes(int32_t e, int32_t n) {
   CurrentElementBlock& c = gElement;
-  std::fill(std::begin(c.CurrentNodes), std::end(c.CurrentNodes), 0);
-  const int32_t first = gModel.ElementNodeStart(e);
-  for (int32_t k = 1; k <= n; ++k) c.CurrentNodes[k] = gModel.ElementNodes(first + k - 1);
+  const int32_t first = gModel.ElementNodeStart(e) - 1;
+  const int32_t* nodes = gModel.ElementNodes.data();
+  for (int32_t k = 1; k <= n; ++k) c.CurrentNodes[k] = nodes[first + k - 1];
+  const int32_t held = std::clamp(c.CurrentNodesHeld, 0, kMaxCurrentNodes);
+  for (int32_t k = n + 1; k <= held; ++k) c.CurrentNodes[k] = 0;
+  c.CurrentNodesHeld = n;
 }
 
 bool NodeIsPresent(int32_t node) {

@@ -190,6 +190,8 @@ struct CurrentElementBlock {
   double CurrentCoordinates[4][22] = {};  // [1..3][1..21]: x, y, z of local node k
   double CurrentMeanX = 0.0, CurrentMeanY = 0.0;
   float CurrentRealConstants[151] = {};  // 1 .. 150
+  int32_t CurrentRealConstantsHeld = 0;  // entries 1 .. this may be nonzero
+  int32_t CurrentNodesHeld = 0;          // entries 1 .. this of CurrentNodes may be nonzero
 };
 
 // ------------------------------------------------------- constant tables

@@ -97,6 +97,10 @@ TEST(DofWords, EachKindWritesItsWordAtItsNodes) {
       {"node list mode 2: an untouched node gets every DOF", 0, 0, {{1, kNoWords, {1, 2}, {}}, {4, kNoWords, {4, 5}, {}}},
        {{1, 11}, {3, 111111}}, 2, {1, 3}},
       {"mesh node list of a nonlinear pass", 4, 0, {{8, kNoWords, {1, 2}, {}}}, {{1, 111}, {3, 111111}}, 0, {1, 3}},
+      {"GAP in a pass with load cases", 0, 0, {{37, kNoWords, {1, 2}, {}}, {8, kNoWords, {3, 4}, {}}},
+       {{1, 111}, {2, 111}}},
+      {"GAP of a nonlinear pass without restraints is passed over", 4, 0,
+       {{37, kNoWords, {1, 2}, {}}, {8, kNoWords, {3, 4}, {}}}, {{1, 0}, {2, 0}}},
   };
   for (const WordCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -146,6 +150,16 @@ TEST(DofWords, ZeroOneWordsMergeAsDigitwiseOrInAnyOrder) {
     const numtest::Numbering r = numtest::NumberModel(BuildCase({"shuffled", 0, 0, elements, {}}, nodes));
     for (int32_t n = 1; n <= nodes; ++n) EXPECT_EQ(r.Words[static_cast<size_t>(n)], expected[static_cast<size_t>(n)]) << n;
   }
+}
+
+// A GAP of a nonlinear pass takes the DOFs restrained at any of its nodes.
+TEST(DofWords, NonlinearGapTakesTheRestrainedDofsOfItsNodes) {
+  WordCase c{"nonlinear GAP", 4, 0, {{37, kNoWords, {1, 2}, {}}, {8, kNoWords, {3, 4}, {}}}, {}};
+  testkit::ModelBuilder b = BuildCase(c, 4);
+  b.AddRestraint(1, 101);
+  const numtest::Numbering r = numtest::NumberModel(b);
+  EXPECT_EQ(r.Words[1], 101);
+  EXPECT_EQ(r.Words[2], 101);
 }
 
 TEST(DofWords, NonzeroElementFilterPassesOverEveryElement) {

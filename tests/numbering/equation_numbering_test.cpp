@@ -9,6 +9,7 @@
 #include "dof/dof.h"
 #include "numbering/numbering_fixture.h"
 #include "run/run_state.h"
+#include "testkit/store_file.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct NumberingCase {
   std::vector<int32_t> PrescribedEquations = {};
   numtest::Exemptions Exempt = {};
   std::vector<int32_t> NodeOrder = {};
+  int32_t FlaggedDofCount = 0;  // .MAS (5,10) after the pass
 };
 
 void Nodes(testkit::ModelBuilder& b, int32_t n) {
@@ -140,7 +142,7 @@ TEST(EquationNumbering, SmallModelsNumberAsWorkedOutByHand) {
          b.SetMasInt(5, 9, 4);
          b.SetMasInt(30, 48, 1);
        },
-       {{6, {31, 32, 33, 34, 35, 36}}, {7, {37, 38, 42, 39, 40, 41}}}, 42, 0, 0, {}, {{}, {{7, 3}}}},
+       {{6, {31, 32, 33, 34, 35, 36}}, {7, {37, 38, 42, 39, 40, 41}}}, 42, 0, 0, {}, {{}, {{7, 3}}}, {}, 1},
       {"restraint digit 5 on a BEAM2D node counts as 1",
        [](testkit::ModelBuilder& b) {
          Nodes(b, 2);
@@ -155,6 +157,12 @@ TEST(EquationNumbering, SmallModelsNumberAsWorkedOutByHand) {
       {"rigid bars (1, 2), (3, 4), (4, 5), (2, 3): one chain, node 5 coupled",
        [](testkit::ModelBuilder& b) { RbarModel(b, 5, {{1, 2}, {3, 4}, {4, 5}, {2, 3}}); },
        {{1, {1, 2, 3, 4, 5, 6}}, {5, {16, 17, 18, 4, 5, 6}}}, 18, 0, 0, {}, {SharedRotations({2, 3, 4, 5}), {}}},
+      {"a restrained rotation of a chain node still takes the first node's equation",
+       [](testkit::ModelBuilder& b) {
+         RbarModel(b, 2, {{1, 2}});
+         b.AddRestraint(2, 110000);
+       },
+       {{1, {1, 2, 3, 4, 5, 6}}, {2, {7, 8, 9, 4, 5, 6}}}, 9, 0, 0, {}, {SharedRotations({2}), {}}},
       {"a rigid bar of three nodes couples its nodes 1 and 2",
        [](testkit::ModelBuilder& b) { RbarModel(b, 3, {{1, 2, 3}}); },
        {{1, {1, 2, 3, 4, 5, 6}}, {2, {7, 8, 9, 4, 5, 6}}, {3, {10, 11, 12, 13, 14, 15}}}, 15, 0, 0, {},
@@ -187,6 +195,17 @@ TEST(EquationNumbering, SmallModelsNumberAsWorkedOutByHand) {
          b.AddCoupledSet(3, 2, 1, {3, 4});
        },
        {{2, {4, 5, 6}}, {3, {4, 7, 8}}, {4, {4, 9, 10}}}, 13, 0, 0, {}, {SharedDof({3, 4}, 1), {}}},
+      {"the members of a set whose keeper is numbered last share its equation",
+       [](testkit::ModelBuilder& b) {
+         TrussChain(b, 3);
+         b.AddCoupledSet(1, 1, 1, {3, 2});
+         b.AddRestraint(3, 0);
+         b.SetField(".DSP", 3, 18, 1);
+         b.SetOption("AnalysisTypeOption", 2);
+         b.SetMasInt(5, 9, 4);
+         b.SetMasInt(30, 48, 1);
+       },
+       {{1, {1, 2, 3}}, {2, {8, 4, 5}}, {3, {8, 6, 7}}}, 8, 0, 0, {}, {SharedDof({2}, 1), {{3, 1}}}, {}, 1},
       {"a coupled set on DOF 0, a set in a local system and a term on DOF 7 change nothing",
        [](testkit::ModelBuilder& b) {
          TrussChain(b, 3);
@@ -225,6 +244,7 @@ TEST(EquationNumbering, SmallModelsNumberAsWorkedOutByHand) {
       EXPECT_EQ(got, want) << "node " << node;
     }
     EXPECT_EQ(numtest::CheckInvariants(r, c.Exempt), "");
+    EXPECT_EQ(testkit::StoreFileReader(r.Stem + ".MAS").Int(5, 10 + 1), c.FlaggedDofCount);
   }
 }
 

@@ -277,16 +277,20 @@ class FrequencyNumbering : public ::testing::Test {
     }
     std::ofstream(stem + ".LDS") << "old load vectors";
     gModel.HighestNode = highestNode;
+    gStart.RestrainedIdBase = 6 * highestNode;
     gNumbering.EquationNumbers.Allocate(6, highestNode);
     gStart.RestrainedIdBase = 6 * highestNode;  // six degrees of freedom per node fit
     return stem;
   }
+  // The equations of the hand-made numbering: 1 .. 17, then reactions above
+  // the base of three nodes (18).
+  static int32_t Number(int32_t e, int32_t j) { return (e - 1) * 6 + j <= 17 ? (e - 1) * 6 + j : 18 + j; }
   // Record 1 of a frequency pass's .IDA with entries nodes, then a last record.
   static std::vector<int32_t> Ida(int32_t total, int32_t entries, int32_t lengthWord = -1) {
     const int32_t length = lengthWord >= 0 ? lengthWord : 12 + 24 * entries;
     std::vector<int32_t> w = {length, total, entries, entries};
     for (int32_t e = 1; e <= entries; ++e)
-      for (int32_t j = 1; j <= 6; ++j) w.push_back(e * 10 + j);
+      for (int32_t j = 1; j <= 6; ++j) w.push_back(Number(e, j));
     w.push_back(length);
     w.insert(w.end(), {4, 0, 4});
     return w;
@@ -301,7 +305,7 @@ TEST_F(FrequencyNumbering, TakesTheTotalAndNumbersAndStartsANewLds) {
   ReuseFrequencyNumbering(total);
   EXPECT_EQ(total, 17);
   for (int e = 1; e <= 3; ++e)
-    for (int j = 1; j <= 6; ++j) EXPECT_EQ(gNumbering.EquationNumbers(j, e), e * 10 + j);
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(gNumbering.EquationNumbers(j, e), Number(e, j));
   EXPECT_NE(gUnits.LdsUnit, 0);
   EXPECT_EQ(RawFileSize(gUnits.LdsUnit), 0);
   CloseUnit(0);
@@ -344,6 +348,26 @@ TEST_F(FrequencyNumbering, StopsWithTheFileNamedWhenItIsMissingShortOrForAnother
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "frequency\\.IDA");
+  // Numbers that would index past the load vector.
+  std::vector<int32_t> beyond = Ida(17, 3);
+  beyond[4 + 8] = 40;
+  EXPECT_EXIT(
+      {
+        Open(3, &beyond);
+        int32_t total = 0;
+        ReuseFrequencyNumbering(total);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "frequency\\.IDA.*entry 2 DOF 3 the equation number 40");
+  const std::vector<int32_t> tooMany = Ida(19, 3);
+  EXPECT_EXIT(
+      {
+        Open(3, &tooMany);
+        int32_t total = 0;
+        ReuseFrequencyNumbering(total);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "frequency\\.IDA.*equation total of 19; at most 18");
 }
 
 }  // namespace

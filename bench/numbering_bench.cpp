@@ -1,0 +1,146 @@
+// The status words and the equation numbering (BuildNodeDofCodes and
+// NumberEquations) of the million-element SOLID block (100 x 100 x 100 8-node
+// bricks, 1 030 301 nodes, face z = 0 restrained), renumbered before the
+// timing, beside the bulk readers of the same model in the same run; and the
+// same block with 100 000 rigid bars in one chain given in reverse order.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dof/dof.h"
+#include "platform/platform.h"
+#include "renumber.h"
+#include "run/run.h"
+#include "run/run_options.h"
+#include "run/startup.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/model_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCells = 100;
+constexpr int32_t kChainPairs = 100000;
+
+testkit::ModelBuilder BlockModel(bool chain) {
+  testkit::ModelBuilder b;
+  testkit::AddBlock(b, kCells, kCells, kCells, 1.0, 1.0, 1.0, 8);
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+  for (int32_t n = 1; n <= (kCells + 1) * (kCells + 1); ++n) b.AddRestraint(n, 111);
+  b.SetOption("AnalysisTypeOption", 0);
+  if (chain) {
+    b.AddGroup(2, 28);
+    b.AddRealConstants(1, {0.0f, 0.0f});
+    testkit::ModelBuilder::ElementSets sets;
+    sets.RealSet = 1;
+    const int32_t first = b.HighestElement() + 1;
+    for (int32_t i = 0; i < kChainPairs; ++i)
+      b.AddElement(first + i, 2, {kChainPairs - i, kChainPairs + 1 - i}, sets);
+  }
+  return b;
+}
+
+const std::string& Stem(bool chain) {
+  static const fs::path dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("tava_numbering_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("tava_numbering_bench_" + std::to_string(::getpid()))); });
+    return d;
+  }();
+  static std::string stems[2];
+  std::string& s = stems[chain ? 1 : 0];
+  if (s.empty()) {
+    s = (dir / (chain ? "CHAIN" : "BLOCK")).string();
+    if (!BlockModel(chain).Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+  }
+  return s;
+}
+
+std::vector<std::string> gArguments;
+
+// Start-up of a pass on stem, renumbered, up to the numbering.
+void StartPass(const std::string& stem) {
+  using namespace tava;
+  gArguments = {"bench", "0", stem};
+  platform::SetHostArgumentsForTests(&gArguments);
+  gStart.ActiveModelBlock = nullptr;
+  InitRunState();
+  OpenUnit(0);
+  InitStoreFiles();
+  ProbeProblemFiles();
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
+  ReadStartupOptions();
+  DecideRenumbering();
+  ResetArrayPointers();
+  LoadNodesAndElements();
+  SizeNodeSlots();
+  AllocateNodeOrder();
+  ModelBlock* block = nullptr;
+  BuildModelBlock(block);
+  RenumberRequest request{1, 0, gNumbering.NodeOrder.data(), block};
+  seqnx::RenumberEntry(nullptr, &request, 1);
+  gStart.NodeOrderActive = 1;
+  LoadRestraintsAndProperties();
+  AllocateNumberingArrays();
+}
+
+void BM_BulkReaders(benchmark::State& state) {
+  const std::string& stem = Stem(false);
+  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+  for (auto _ : state) {
+    tava::ReadNodeFile();
+    tava::ReadGroupFile();
+    tava::ReadElementFile();
+    tava::ReadRestraintFile();
+    tava::ReadMaterialFile();
+    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
+  }
+  state.counters["nodes"] = tava::gModel.NodeCount;
+}
+BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Numbering(benchmark::State& state, bool chain) {
+  StartPass(Stem(chain));
+  int32_t total = 0, pairs = 0;
+  for (auto _ : state) {
+    int32_t pairNodes = 0, pOrder = 0, pDofs = 0, prescribed = 0, restrained = 0, entries = 0, withFaces = 0,
+            faces = 0;
+    tava::BuildNodeDofCodes(pairs, pOrder, pairNodes);
+    tava::NumberEquations(pDofs, total, prescribed, restrained, pOrder, entries, withFaces, faces, pairs, pairNodes);
+    benchmark::DoNotOptimize(tava::gNumbering.EquationNumbers.data());
+  }
+  state.counters["equations"] = total;
+  state.counters["rbar_pairs"] = pairs;
+  tava::CloseUnit(0);
+}
+
+// The status words alone.
+void BM_StatusWordsOfBlock(benchmark::State& state) {
+  StartPass(Stem(false));
+  for (auto _ : state) {
+    int32_t pairs = 0, pairNodes = 0, pOrder = 0;
+    tava::BuildNodeDofCodes(pairs, pOrder, pairNodes);
+    benchmark::DoNotOptimize(tava::gWork.NodeDofCodes.data());
+    tava::gWork.NodeDofCodes.Free();
+  }
+  tava::CloseUnit(0);
+}
+BENCHMARK(BM_StatusWordsOfBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NumberBlock(benchmark::State& state) { Numbering(state, false); }
+BENCHMARK(BM_NumberBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NumberBlockWithRbarChain(benchmark::State& state) { Numbering(state, true); }
+BENCHMARK(BM_NumberBlockWithRbarChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
