@@ -280,6 +280,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
     if (!FormElementWord(row, nodes, count, w)) continue;
 
     bool constrained = false;
+    int32_t* const word = codes.data();  // word[node - 1]; the nodes are checked above
     for (int32_t i = 1; i <= count; ++i) {
       const int32_t node = nodes[i];
       if (node == 0) continue;
@@ -287,7 +288,7 @@ void MergeElementWords(int32_t filter, int32_t& rbarPairCount, int32_t& rbarPair
         gWork.NodeWeights(node) += 1;
         constrained = constrained || NodeConstrainsElement(node);
       }
-      MergeWord(codes(node), w, dofs);
+      MergeWord(word[node - 1], w, dofs);
       if (row.Rule == WordRule::Kind49 && i == count)
         for (int32_t k = 4; k <= 6; ++k) codes(node) = SetDecimalDigit(codes(node), k, 1);
     }

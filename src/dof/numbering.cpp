@@ -311,7 +311,12 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
   if (listMode == kListedNodesMode) MarkListedNodes();
 
   const bool ordered = (pNodeDofCount == 3 && pOrder > 0) || gStart.NodeOrderActive == 1;
+  constexpr int32_t kAhead = 16;  // the slots of an entry this many positions on are fetched early
   for (int32_t i = 1; i <= entryCount; ++i) {
+    if (i + kAhead <= entryCount) {
+      const int32_t ahead = EntryAt(i + kAhead, ordered);
+      if (ahead >= 1 && ahead <= entryCount) __builtin_prefetch(numbers.data() + 6 * int64_t{ahead - 1}, 1);
+    }
     const int32_t entry = EntryAt(i, ordered);
     if (entry < 1 || entry > entryCount) continue;
     NumberNodeEquations(listMode, m.DofPerNode, entry, codes(entry), equationTotal, prescribedEquationCount,

@@ -43,8 +43,8 @@ void HandModel(int32_t a, int32_t b) {
   gElement = CurrentElementBlock{};
 }
 
-void Build() {
-  testsupport::SetHostArguments("0", "BLOCK");
+void Build(const char* filter = "0") {
+  testsupport::SetHostArguments(filter, "BLOCK");
   int32_t pairs = 0, pOrder = 0, pairNodes = 0;
   BuildNodeDofCodes(pairs, pOrder, pairNodes);
 }
@@ -86,6 +86,20 @@ TEST(ModelBlockNodesDeathTest, NodeGroupMemberOutsideTheModelStops) {
         Build();
       },
       testing::ExitedWithCode(1), "node group 1 in model block slot 87 lists node 12");
+}
+
+// A host that hands over a first argument that is no integer (the host
+// program refuses one itself) stops the run naming it.
+TEST(ModelBlockNodesDeathTest, ElementFilterThatIsNoIntegerStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testsupport::PrintingHost host("numbering");
+        host.Install();
+        HandModel(1, 2);
+        Build("1x");
+      },
+      testing::ExitedWithCode(1), "\"1x\" does not read as an integer element filter");
 }
 
 }  // namespace

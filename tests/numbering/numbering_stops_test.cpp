@@ -1,8 +1,7 @@
 // The stops of the numbering, each in a pass of the host program: a node
 // number outside the model in any store or in the elements, a node that does
-// not exist but carries DOFs, a damaged boundary displacement file, an
-// element filter that is no integer, and a damaged equation file of the
-// frequency pass. Each shows its message, writes the run log and fails.
+// not exist but carries DOFs, a damaged boundary displacement file and a
+// damaged equation file of the frequency pass. Each shows its message, writes the run log and fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -138,8 +137,6 @@ TEST(NumberingStops, EachBadNumberStopsTheRunNamingIt) {
          testsupport::WriteFileBytes(stem + ".LCD", testkit::BoundaryDisplacementFile(56, 2, {{}, {}}));
        },
        "no whole record for cut-boundary node 5"},
-      {"element filter that is no integer", [](testkit::ModelBuilder&, const std::string&) {},
-       "\"1x\" does not read as an integer element filter", "1x"},
       {"equation file of the frequency pass with a number beyond its total",
        [](testkit::ModelBuilder& b, const std::string& stem) {
          b.SetOption("AnalysisTypeOption", 3);
