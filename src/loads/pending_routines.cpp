@@ -60,8 +60,4 @@ void SpreadMidNodeLoad(int32_t&, int32_t&, int32_t&, double*) {}
 void RejectCentreNodeLoad(int32_t&, int32_t&, int32_t&, double*) {}
 void PrintNodalLoadVector(int32_t&, int32_t&) {}
 
-// Mode-node forces of p-version tetrahedra.
-void GatherNodalForces(double*, int32_t&) {}
-void WriteModeForces() {}
-
 }  // namespace tava
