@@ -1,7 +1,7 @@
 // Routines of the load families still to be built: edge and line kernels,
 // curved-shell and eight- and six-node face kernels, beam span and inertia
 // loads, element end forces, body accelerations and element inertia loads,
-// mass properties, and the mode-node forces. Each is empty here and adds
+// and mass properties. Each is empty here and adds
 // nothing; its family's file replaces it.
 #include <cstdint>
 
@@ -29,8 +29,5 @@ void AddElementInertiaLoads(int32_t&, int32_t&) {}
 void ComputeMassProperties(int32_t&, int32_t&) {}
 float ComputeLayeredArealDensity() { return 0.0f; }
 
-// Mode-node forces of p-version tetrahedra.
-void GatherNodalForces(double*, int32_t&) {}
-void WriteModeForces() {}
 
 }  // namespace tava

@@ -177,6 +177,9 @@ struct PipelineState {
   int32_t PrintLoadVectors = 0, AppendReport = 0, MomentLoadSwitch = 0, EdgeMomentSwitch = 1;
   int32_t SolverFileMode = 0, ReactionFieldShift = 0, RestartRun = 0, ElementLoadCount = 0;
   int32_t LoadCaseFlagsCopy[51] = {};  // entries 1 .. 50
+  // p-adaptive passes: 1 when the node orders come from .NOD field 10; the
+  // restraint entries of mode nodes in .CTR (ModeNodeCount is with the loads).
+  int32_t NodePOrdersUsed = 0, ModeRestraintCount = 0;
 };
 
 // ------------------------------------------------------ current element
