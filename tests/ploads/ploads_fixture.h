@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "loads/loads.h"
 #include "loads/p_version_loads.h"
 #include "run/run.h"
@@ -102,7 +100,11 @@ class PLoadTest : public ::testing::Test {
     for (int32_t& c : tava::PressureSurfaceCounts) c = 0;
     tava::InitIntegrationConstants();
     tava::InitFaceNodeTables();
-    stem_ = (std::filesystem::temp_directory_path() / ("tava_ploads_test_" + std::to_string(::getpid()))).string();
+    // One stem per test, the same in a death test's child.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    stem_ = (std::filesystem::temp_directory_path() /
+             (std::string("tava_ploads_") + test->test_suite_name() + "_" + test->name()))
+                .string();
     std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem_.c_str());
     tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem_.size());
     tava::gStart.RestrainedIdBase = 6000;
