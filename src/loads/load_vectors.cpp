@@ -372,7 +372,9 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     if (modeNodes) gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
     if (nodalSwitch && gModel.NodalLoadCount != 0) AddNodalLoads(loop, lc);
     if (modeNodes) {
-      int32_t count = gModel.NodalLoadCount;
+      // Every node: a mid-side node's load gives shares to end nodes that may
+      // be numbered above the highest loaded node.
+      int32_t count = gModel.HighestNode;
       GatherNodalForces(gWork.LoadVector.data(), count);
     }
     if (gStart.AsymmetricLoads > 0) {

@@ -144,6 +144,48 @@ TEST(PLoadPass, ModeNodeTwinPutsTheSameValuesIntoTheForceBlock) {
   }
 }
 
+TEST(PLoadPass, ModeNodeTwinSpreadsAMidSideLoadOverEndsAndModeNodes) {
+  // The unit tetrahedron with its mid-side nodes numbered 1 .. 6 and its
+  // corners 7 .. 10: a load F on node 1 (edge 7-8) in a mode-node pass of
+  // order 4 goes F/2 to each end, F/4 to node 1 and -F/4 to the edge's
+  // level-4 mode node, all in .CTR.
+  testsupport::WorkingFolder folder("pmodenodal");
+  testkit::ModelBuilder b;
+  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const int edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+  for (int n = 0; n < 4; ++n) b.AddNode(7 + n, corners[n][0], corners[n][1], corners[n][2]);
+  for (int e = 0; e < 6; ++e) {
+    const double* a = corners[edges[e][0]];
+    const double* c = corners[edges[e][1]];
+    b.AddNode(1 + e, (a[0] + c[0]) / 2, (a[1] + c[1]) / 2, (a[2] + c[2]) / 2);
+  }
+  b.AddGroup(1, testkit::kTypeTETRA10);
+  b.AddElement(1, 1, {7, 8, 9, 10, 1, 2, 3, 4, 5, 6});
+  b.AddMaterial(1, 2.0e11f, 0.3f, 7800.0f);
+  b.SetOption("AnalysisTypeOption", 0);
+  b.SetOption("POrderOption", 4);
+  b.SetOption("LoadCaseFlags", 1, 1001);  // active, nodal loads
+  b.SetOption("StaticNumberingOption", 2);
+  b.SetOption("AdaptiveMethodOption", 2);
+  b.SetOption("PassPOrderOption", 4);
+  const float F = 8.0f;
+  b.AddNodalLoad(1, 1, 100, {0, 0, F, 0, 0, 0, 0});
+  ASSERT_TRUE(b.Write(folder / "TETRA"));
+  const HostRun run = RunHostProgram({"0", "TETRA"}, In(folder.path.string()));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<testkit::ModeListRecord> lst = testkit::ReadModeListFile(folder / "TETRA.LST");
+  ASSERT_EQ(lst.size(), 1u);
+  const testkit::ModeConstraintFile ctr = testkit::ReadModeConstraintFile(folder / "TETRA.CTR");
+  ASSERT_TRUE(ctr.Exists && ctr.Error.empty()) << ctr.Error;
+  std::map<int32_t, double> z;
+  for (const auto& f : ctr.Forces) {
+    EXPECT_EQ(f.Dof, 3);
+    z[f.Node] += f.Value;
+  }
+  const std::map<int32_t, double> expected = {{7, F / 2}, {8, F / 2}, {1, F / 4}, {lst[0].Level4[0], -F / 4}};
+  EXPECT_EQ(z, expected);
+}
+
 TEST(PLoadPass, ExamplePlatePrintsItsNodalLoadVector) {
   testsupport::WorkingFolder folder("ploadprint");
   testkit::ModelBuilder b;
