@@ -18,7 +18,6 @@
 namespace tava {
 
 using kernel::Cross;
-using kernel::Dot;
 using kernel::Length;
 using kernel::LocalPoint;
 using kernel::Vec3;

@@ -1,8 +1,8 @@
 // Routines of the load families still to be built: edge and line kernels,
 // curved-shell and eight- and six-node face kernels, beam span and inertia
 // loads, element end forces, body accelerations and element inertia loads,
-// and mass properties. Each is empty here and adds
-// nothing; its family's file replaces it.
+// and mass properties. Each is empty here and adds nothing; its family's
+// file replaces it.
 #include <cstdint>
 
 #include "loads/loads.h"
