@@ -132,12 +132,6 @@ void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
 // Beam, pipe and elbow inertia loads; 1 from AddBeamInertiaLoads skips the element.
 int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
 void AddElbowInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
-// Body accelerations and element inertia loads.
-void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
-void AddElementInertiaLoads(int32_t& order, int32_t& element);
-// Mass properties.
-void ComputeMassProperties(int32_t& order, int32_t& firstCase);
-float ComputeLayeredArealDensity();
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t& pointCount, double* weights, double* abscissae, int32_t& p);
 void AssembleEdgeLoad(int32_t& nodeCount, int32_t& p);
@@ -227,6 +221,44 @@ void SplitFaceMidsideFunction(double f1, double f2, double& Na, double& Nb, doub
 // In the eight-node derivative table of the point: the pairs of corners a
 // and b each lose half of the pair of mid-side node m.
 void SplitFaceMidsideDerivatives(int32_t a, int32_t b, int32_t m);
+
+// ------------------------------------------------- inertia loads and mass
+// The mass kernels: each zeroes and fills the caller's packed element mass
+// matrix M (upper triangle by rows, one scalar field) for its node count from
+// the current element, and sets gTotals.ElementMass. rho is a density (mass
+// per volume), q an areal density (mass per area). inReferenceFrame tells
+// the axisymmetric kernels that the coordinates are in the reference frame
+// already (inertia loads), not global (mass properties). Called with M null
+// they form the element mass alone.
+void ComputeBrickMass(float rho, const int32_t* words, double* M);
+void ComputeLayeredBrickMass(int32_t& n, double* M);  // n := 8
+void ComputePlaneBilinearMass(const int32_t* words, int32_t modeWord, float t, float rho, double* M,
+                              bool inReferenceFrame);
+void ComputePlaneQuadraticMass(int32_t n, int32_t modeWord, float t, float rho, double* M, bool inReferenceFrame);
+void ComputeAxisymmetricShellMass(float rho, double* M, bool inReferenceFrame);
+void ComputePlaneTriangleMass(float t, float rho, double* M, bool inReferenceFrame);
+// n := 8 or 9, the node count of the matrix.
+void ComputeNineNodeShellMass(const int32_t* words, float q, int32_t& n, double* M);
+void ComputeSixNodeShellMass(int32_t triangleRuleCode, float q, double* M);
+void ComputeFourNodeShellMass(float q, int32_t n, double* M);
+void ComputeThreeNodeShellMass(float q, double* M);
+// code 1: four-node tetrahedron, 2: ten-node.
+void ComputeTetrahedronMass(int32_t code, float rho, double* M);
+
+// Density of material set m: 0 unless m is 1 .. HighestMaterial and loaded.
+float GetMaterialDensity(int32_t material);
+// Mass per unit area of the current layered shell element.
+float ComputeLayeredArealDensity();
+
+// The NodalBodyAccelerations of every node slot for a load case with
+// inertia loads (inertiaLoadCode = InertiaLoadCode).
+void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
+// Adds element e's inertia load into the LoadVector (order = POrder).
+void AddElementInertiaLoads(int32_t& order, int32_t& element);
+// Total mass and centre of gravity of the model into .MAS and the report.
+void ComputeMassProperties(int32_t& order, int32_t& firstCase);
+void AccumulateMassProperties();
+void FinishMassProperties(int32_t& firstCase);
 
 }  // namespace tava
 
