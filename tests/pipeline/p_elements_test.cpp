@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "support/host_process.h"
 #include "pipeline/p_models.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
@@ -79,6 +80,14 @@ class PElements : public ::testing::Test {
     stem_ = dir_ + "/T" + std::to_string(++serial_);
     if (!b.Write(stem_)) return -2;
     return pipetest::RunPassesInChild(stem_, dir_, passes);
+  }
+  // The same through the host program, whose output shows any sanitizer report.
+  testsupport::HostRun RunHost(const testkit::ModelBuilder& b) {
+    stem_ = dir_ + "/T" + std::to_string(++serial_);
+    if (!b.Write(stem_)) return {};
+    testsupport::HostRunOptions o;
+    o.workdir = dir_;
+    return testsupport::RunHostProgram({"0", fs::path(stem_).filename().string()}, o);
   }
   std::string LogText() const {
     const std::vector<uint8_t> log = pipetest::ReadAll(stem_ + ".LOG");
@@ -253,7 +262,9 @@ TEST_F(PElements, OrdersOutOfRangeStop) {
     b.AddElement(1, 1, nodes);
     b.AddRealConstants(1, {0.01f});
     SetUpPPass(b, c.P);
-    EXPECT_EQ(Run(b), 1);
+    const testsupport::HostRun run = RunHost(b);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_FALSE(run.SanitizerReport()) << run.output;
     EXPECT_TRUE(pipetest::FileExists(stem_ + ".LOG"));
     if (*c.LogText != '\0') {
       EXPECT_NE(LogText().find(c.LogText), std::string::npos) << LogText();
@@ -279,7 +290,9 @@ TEST_F(PElements, ANodeWithThreeHundredFacesEndsNormally) {
     b.AddElement(e, 1, n);
   }
   SetUpPPass(b, 3);
-  ASSERT_EQ(Run(b), 0) << LogText();
+  const testsupport::HostRun run = RunHost(b);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(run.SanitizerReport()) << run.output;
   const Ida r = ReadIda(stem_);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(r.FaceCount, 400);

@@ -16,6 +16,7 @@
 
 #include "pipeline/p_models.h"
 #include "pipeline/pass_runner.h"
+#include "support/host_process.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
 #include "testkit/store_file.h"
@@ -73,6 +74,16 @@ class ModeNodes : public ::testing::Test {
     if (!b.Write(stem_)) return -2;
     for (const auto& [ext, bytes] : files) pipetest::WriteAll(stem_ + ext, bytes);
     return pipetest::RunPassesInChild(stem_, dir_);
+  }
+  // The same through the host program, whose output shows any sanitizer report.
+  testsupport::HostRun RunHost(const testkit::ModelBuilder& b,
+                               const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files = {}) {
+    stem_ = dir_ + "/T" + std::to_string(++serial_);
+    if (!b.Write(stem_)) return {};
+    for (const auto& [ext, bytes] : files) pipetest::WriteAll(stem_ + ext, bytes);
+    testsupport::HostRunOptions o;
+    o.workdir = dir_;
+    return testsupport::RunHostProgram({"0", fs::path(stem_).filename().string()}, o);
   }
   std::string LogText() const {
     const std::vector<uint8_t> log = pipetest::ReadAll(stem_ + ".LOG");
@@ -362,7 +373,9 @@ TEST_F(ModeNodes, ResumedFilesThatDoNotFitStop) {
     b.SetMasInt(4, 31, c.AdaptivePass);
     for (int32_t n : {6, 7, 8, 9, 10, 12, 13, 14}) b.SetField(".NOD", n, 10, 3);
     b.SetField(".NOD", 5, 10, c.NodeOrder);
-    EXPECT_EQ(Run(b, c.Files), 1);
+    const testsupport::HostRun run = RunHost(b, c.Files);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_FALSE(run.SanitizerReport()) << run.output;
     EXPECT_NE(LogText().find(c.Text), std::string::npos) << LogText();
     EXPECT_EQ(pipetest::MasField(stem_, 19, 5), 1);
   }
@@ -374,7 +387,9 @@ TEST_F(ModeNodes, ResumedFilesThatDoNotFitStop) {
   b.AddElement(1, 1, {1, 2, 3, 11});
   SetUpPPass(b, 3);
   SetModeNodeOptions(b, 3, 3);
-  ASSERT_EQ(Run(b), 0) << LogText();
+  const testsupport::HostRun run = RunHost(b);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(run.SanitizerReport()) << run.output;
   const testkit::ModeNodeFile f = testkit::ReadModeNodeFile(stem_ + ".PSD");
   EXPECT_EQ(f.ModeNodeCount, 11 + 6 + 7) << "the 4-node element's faces take modes, its absent edges none";
 }
