@@ -6,9 +6,9 @@
 // NumberEquations; reads the run state and the current element, calls the
 // mode-node numbering (mode_nodes.cpp) and the raw slots of the store layer.
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,8 @@ namespace {
 constexpr int32_t kTRIANG = 2, kPLANE2D = 42, kSHELL9L = 91, kTETRA10 = 92;
 constexpr int32_t kModeNodeVariant = 2;
 constexpr float kPTolerance = 1.0E-7f;
-constexpr int32_t kTetraOrderLimit = 5;   // the face and interior modes go up to order 5
-constexpr int32_t kEdgeOrderLimit = 10;   // the edge family's last order
+constexpr int32_t kTetraOrderLimit = 5;  // the face and interior modes go up to order 5
+constexpr int32_t kEdgeOrderLimit = 10;  // the edge family's last order
 constexpr int32_t kFaceCodeBase = 20, kInteriorCodeBase = 30;
 
 // Corners of TETRA10 face j: the other three vertices in ascending order.
@@ -39,9 +39,7 @@ int32_t PCodeOf(int64_t entry) {
   return entry >= 1 && entry <= codes.size() ? codes(entry) : 0;
 }
 
-bool ModeNodePass(int32_t pNodeDofCount) {
-  return gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3;
-}
+bool ModeNodePass(int32_t pNodeDofCount) { return gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3; }
 
 // The p arrays that start-up sizes for p-element passes.
 void RequirePArrays() {
@@ -64,8 +62,8 @@ void RequirePArrays() {
 void RequireEntryRoom(int64_t entryCount) {
   const NumberingArrays& a = gNumbering;
   int64_t room = gStart.EntryCapacity;
-  room = std::min({room, a.NodeOrder.size(), a.EntryPCodes.size(), a.EquationNumbers.columns(),
-                   gWork.NodeDofCodes.size()});
+  room = std::min(
+      {room, a.NodeOrder.size(), a.EntryPCodes.size(), a.EquationNumbers.columns(), gWork.NodeDofCodes.size()});
   if (entryCount > room) {
     StopWithText("The TETRA10 faces and interiors need " + std::to_string(entryCount) +
                  " numbered entries; the numbering arrays hold " + std::to_string(room));
@@ -198,8 +196,8 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   int32_t next = 1;
   for (int64_t i = 1; i <= total; ++i)
-    gNumbering.NodeOrder(i) = placed[static_cast<size_t>(i)] != 0 ? placed[static_cast<size_t>(i)]
-                                                                   : nodes[static_cast<size_t>(next++)];
+    gNumbering.NodeOrder(i) =
+        placed[static_cast<size_t>(i)] != 0 ? placed[static_cast<size_t>(i)] : nodes[static_cast<size_t>(next++)];
 }
 
 // In-line order: the interiors of elements with h(e) = 0 first, then after
@@ -305,11 +303,20 @@ void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder) {
     const int32_t kind = gElement.CurrentKind;
     int32_t d = 0, nodes = 0, corners = 0;
     switch (kind) {
-      case kPLANE2D: d = 2, nodes = 8, corners = 4; break;
-      case kTRIANG: d = 2, nodes = 6, corners = 3; break;
-      case kTETRA10: d = 3, nodes = 10, corners = 4; break;
-      case kSHELL9L: d = 6, nodes = 9, corners = 4; break;
-      default: continue;
+      case kPLANE2D:
+        d = 2, nodes = 8, corners = 4;
+        break;
+      case kTRIANG:
+        d = 2, nodes = 6, corners = 3;
+        break;
+      case kTETRA10:
+        d = 3, nodes = 10, corners = 4;
+        break;
+      case kSHELL9L:
+        d = 6, nodes = 9, corners = 4;
+        break;
+      default:
+        continue;
     }
     if (kind == kTETRA10 && highestOrder > kTetraOrderLimit) StopWithMessage(kTetraOrderMessage);
     if (kind == kSHELL9L && highestOrder > kTetraOrderLimit) StopWithMessage(kShellOrderMessage);
@@ -422,8 +429,7 @@ void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, 
     // slot that holds the entry's mode count.
     for (int32_t k = 1, rest = w, scale = 1; k <= 6 && rest > 0; ++k, rest /= 10, scale *= 10)
       if (rest % 10 == kDofRestrainedKept) w -= scale;
-    if (dof::RestraintRecordOf(entry) != 0)
-      SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
+    if (dof::RestraintRecordOf(entry) != 0) SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
   }
   if (b > d) {
     int32_t count = 0, last = 0;

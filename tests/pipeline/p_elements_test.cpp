@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/p_models.h"
 #include "pipeline/pass_runner.h"
 #include "support/host_process.h"
-#include "pipeline/p_models.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -61,10 +61,12 @@ std::string CheckRunsTile(const Ida& r, int32_t dofs, const std::function<int32_
   std::sort(runs.begin(), runs.end());
   int32_t next = 1;
   for (const auto& [first, length] : runs) {
-    if (first != next) return "equation " + std::to_string(next) + " starts no run (next run at " + std::to_string(first) + ")";
+    if (first != next)
+      return "equation " + std::to_string(next) + " starts no run (next run at " + std::to_string(first) + ")";
     next = first + length;
   }
-  if (next != r.EquationTotal + 1) return "runs end at " + std::to_string(next - 1) + ", total " + std::to_string(r.EquationTotal);
+  if (next != r.EquationTotal + 1)
+    return "runs end at " + std::to_string(next - 1) + ", total " + std::to_string(r.EquationTotal);
   return "";
 }
 
@@ -134,26 +136,34 @@ TEST_F(PElements, OtherPKindsCountTheirEdgeAndCentreModes) {
   };
   const Kind kinds[] = {{42, 8, {16, 24, 32, 40}}, {2, 6, {12, 18, 24, 30}}, {91, 9, {54, 90, 132, 180}}};
   for (const Kind& k : kinds) {
+    // Mode nodes belong to TETRA10 passes: with the mode-node variant asked
+    // for, the other kinds still number their modes in line.
     for (int32_t p = 2; p <= 5; ++p) {
-      SCOPED_TRACE("type " + std::to_string(k.Type) + " p " + std::to_string(p));
-      testkit::ModelBuilder b;
-      const double square[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.5, 0.5}};
-      const double tri[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
-      std::vector<int32_t> nodes;
-      for (int32_t n = 1; n <= k.Nodes; ++n) {
-        const double* xy = k.Nodes == 6 ? tri[n - 1] : square[n - 1];
-        b.AddNode(n, xy[0], xy[1], 0.0);
-        nodes.push_back(n);
+      for (int32_t variant : {0, 2}) {
+        SCOPED_TRACE("type " + std::to_string(k.Type) + " p " + std::to_string(p) + " variant " +
+                     std::to_string(variant));
+        testkit::ModelBuilder b;
+        const double square[9][2] = {{0, 0},   {1, 0},   {1, 1},   {0, 1},    {0.5, 0},
+                                     {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.5, 0.5}};
+        const double tri[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
+        std::vector<int32_t> nodes;
+        for (int32_t n = 1; n <= k.Nodes; ++n) {
+          const double* xy = k.Nodes == 6 ? tri[n - 1] : square[n - 1];
+          b.AddNode(n, xy[0], xy[1], 0.0);
+          nodes.push_back(n);
+        }
+        b.AddGroup(1, k.Type);
+        b.AddElement(1, 1, nodes);
+        b.AddRealConstants(1, {0.01f});
+        SetUpPPass(b, p);
+        b.SetOption("StaticNumberingOption", variant);
+        ASSERT_EQ(Run(b), 0) << LogText();
+        const Ida r = ReadIda(stem_);
+        ASSERT_TRUE(r.Ok);
+        EXPECT_EQ(r.EquationTotal, k.Expected[p - 2]);
+        EXPECT_FALSE(pipetest::FileExists(stem_ + ".LST")) << "no mode list";
+        EXPECT_EQ(r.EntryCount, k.Nodes) << "no face or interior entries";
       }
-      b.AddGroup(1, k.Type);
-      b.AddElement(1, 1, nodes);
-      b.AddRealConstants(1, {0.01f});
-      SetUpPPass(b, p);
-      ASSERT_EQ(Run(b), 0) << LogText();
-      const Ida r = ReadIda(stem_);
-      ASSERT_TRUE(r.Ok);
-      EXPECT_EQ(r.EquationTotal, k.Expected[p - 2]);
-      EXPECT_EQ(r.EntryCount, k.Nodes) << "no face or interior entries";
     }
   }
 }

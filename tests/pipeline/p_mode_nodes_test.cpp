@@ -124,7 +124,8 @@ Owners ReadOwners(const std::vector<testkit::ModeListRecord>& records, int32_t p
         own(key, list[i]);
       }
       for (int j = 0; j < 4; ++j) {
-        std::vector<int32_t> corners = {r.Nodes[kFaceCorners[j][0]], r.Nodes[kFaceCorners[j][1]], r.Nodes[kFaceCorners[j][2]]};
+        std::vector<int32_t> corners = {r.Nodes[kFaceCorners[j][0]], r.Nodes[kFaceCorners[j][1]],
+                                        r.Nodes[kFaceCorners[j][2]]};
         std::sort(corners.begin(), corners.end());
         for (int i = 0; i < faceModes; ++i) {
           std::vector<int32_t> key = {level, 2, corners[0], corners[1], corners[2], i};
@@ -199,13 +200,12 @@ TEST_F(ModeNodes, TwoElementsAtOrderFourByteForByte) {
   SetModeNodeOptions(b, 4, 4);
   ASSERT_EQ(Run(b), 0) << LogText();
   std::vector<int32_t> lst(120, 0);
-  const std::vector<int32_t> records[2][3] = {
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-       {15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-       {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45}},
-      {{2, 3, 4, 11, 6, 10, 9, 12, 13, 14},
-       {16, 20, 19, 25, 26, 27, 28, 29, 30, 21},
-       {32, 36, 35, 46, 47, 48, 49, 50, 51, 52, 53, 54, 37, 38, 55}}};
+  const std::vector<int32_t> records[2][3] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                               {15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+                                               {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45}},
+                                              {{2, 3, 4, 11, 6, 10, 9, 12, 13, 14},
+                                               {16, 20, 19, 25, 26, 27, 28, 29, 30, 21},
+                                               {32, 36, 35, 46, 47, 48, 49, 50, 51, 52, 53, 54, 37, 38, 55}}};
   for (int e = 0; e < 2; ++e) {
     lst[static_cast<size_t>(60 * e)] = 4;
     std::copy(records[e][0].begin(), records[e][0].end(), lst.begin() + 60 * e + 1);
@@ -238,11 +238,14 @@ TEST_F(ModeNodes, ConstraintFileHoldsEdgeRestraintsAndTheCaseForces) {
     ASSERT_EQ(ctr.Error, "");
     ASSERT_EQ(ctr.Restraints.size(), 3u);
     const auto& r = ctr.Restraints;
-    EXPECT_EQ((std::array<int32_t, 4>{r[0].ModeNode, r[0].Dof, r[0].System, r[0].Node}), (std::array<int32_t, 4>{11, 1, 2, 5}));
+    EXPECT_EQ((std::array<int32_t, 4>{r[0].ModeNode, r[0].Dof, r[0].System, r[0].Node}),
+              (std::array<int32_t, 4>{11, 1, 2, 5}));
     EXPECT_EQ(r[0].Value, 0.0);
-    EXPECT_EQ((std::array<int32_t, 4>{r[1].ModeNode, r[1].Dof, r[1].System, r[1].Node}), (std::array<int32_t, 4>{11, 3, 2, 5}));
+    EXPECT_EQ((std::array<int32_t, 4>{r[1].ModeNode, r[1].Dof, r[1].System, r[1].Node}),
+              (std::array<int32_t, 4>{11, 3, 2, 5}));
     EXPECT_EQ(r[1].Value, static_cast<double>(0.002f));
-    EXPECT_EQ((std::array<int32_t, 4>{r[2].ModeNode, r[2].Dof, r[2].System, r[2].Node}), (std::array<int32_t, 4>{12, 1, 0, 6}));
+    EXPECT_EQ((std::array<int32_t, 4>{r[2].ModeNode, r[2].Dof, r[2].System, r[2].Node}),
+              (std::array<int32_t, 4>{12, 1, 0, 6}));
     EXPECT_EQ(r[2].Value, 0.0) << "a negative value is written as 0";
     if (loaded) {
       ASSERT_EQ(ctr.Forces.size(), 1u);
@@ -364,7 +367,11 @@ TEST_F(ModeNodes, ResumedFilesThatDoNotFitStop) {
       {"node order 25", 1, 25, {}, "node 5 the p-order 25"},
       {"node order -1", 1, -1, {}, "node 5 the p-order -1"},
       {"short .PSD", 1, 3, {{".LST", BytesOf(list)}, {".PSD", BytesOf({H + 5, 2})}}, ".PSD gives 19"},
-      {".CTR count past the end", 2, 3, {{".LST", BytesOf(list)}, {".PSD", BytesOf(psd)}, {".CTR", BytesOf({5})}}, ".CTR gives 5"},
+      {".CTR count past the end",
+       2,
+       3,
+       {{".LST", BytesOf(list)}, {".PSD", BytesOf(psd)}, {".CTR", BytesOf({5})}},
+       ".CTR gives 5"},
       {"level word 7", 1, 3, {{".LST", BytesOf(badLevel)}, {".PSD", BytesOf(psd)}}, "element 2 the level 7"},
   };
   for (const Case& c : cases) {

@@ -27,7 +27,8 @@ Ida ReadIda(const std::string& stem) {
   }
   const std::vector<int32_t> two = pipetest::Words(records[1]);
   r.FaceCount = two[0];
-  for (size_t e = 0; 1 + 4 * e + 4 <= two.size(); ++e) r.ElementFaces.push_back({two[1 + 4 * e], two[2 + 4 * e], two[3 + 4 * e], two[4 + 4 * e]});
+  for (size_t e = 0; 1 + 4 * e + 4 <= two.size(); ++e)
+    r.ElementFaces.push_back({two[1 + 4 * e], two[2 + 4 * e], two[3 + 4 * e], two[4 + 4 * e]});
   r.PCodes = testkit::ValuesOf<int32_t>(records[2], 28);
   r.Ok = r.PCodes.size() == static_cast<size_t>(r.EntryCount);
   return r;
