@@ -2,7 +2,9 @@
 // bricks, the bottom fixed, pressure on the 10 000 top faces, no gravity):
 // BuildLoadCaseVectors writing .LDS, beside the bulk readers reading the
 // model's files, and a whole pass of the host program on the same model.
-// The model is built once per run in a temp folder.
+// Beside it a block of 20-node bricks (100 x 100 x 12, about 518 000 nodes)
+// with the same 10 000 top faces under pressure, loaded by the eight-node
+// face kernel. The models are built once per run in a temp folder.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,20 +41,57 @@ testkit::ModelBuilder BlockModel() {
   return b;
 }
 
+// 20-node bricks over the half-cell grid: the bottom plane k = 0 holds
+// node numbers 1 .. (2 nx + 1)(2 ny + 1), of which the corners and mid-edge
+// points are used.
+constexpr int32_t kQuadraticCellsXY = 100, kQuadraticCellsZ = 12;
+constexpr int32_t kQuadraticBottomNodes = (2 * kQuadraticCellsXY + 1) * (2 * kQuadraticCellsXY + 1);
+
+testkit::ModelBuilder QuadraticBlockModel() {
+  testkit::ModelBuilder b;
+  testkit::AddBlock(b, kQuadraticCellsXY, kQuadraticCellsXY, kQuadraticCellsZ, 1.0, 1.0, 0.12, 20);
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+  for (int32_t n = 1; n <= kQuadraticBottomNodes; ++n)
+    if (b.HasNode(n)) b.AddRestraint(n, 111);
+  const int32_t perLayer = kQuadraticCellsXY * kQuadraticCellsXY;
+  const int32_t firstTop = perLayer * (kQuadraticCellsZ - 1) + 1;
+  for (int32_t e = firstTop; e <= perLayer * kQuadraticCellsZ; ++e) b.AddPressure(e, 1, 400000, {0, 0, 0, 0, 0, 1.0f}, 0);
+  b.SetOption("LoadCaseFlags", 1, 10001);
+  return b;
+}
+
+// Held for the life of the process, so that the folder is still named when
+// the exit handler removes it.
+const fs::path& BenchFolder() {
+  static const fs::path* dir = [] {
+    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid())));
+    fs::create_directories(*d);
+    return d;
+  }();
+  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
+  (void)removedAtExit;
+  return *dir;
+}
+
 const std::string& ModelStem() {
   static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
+    const std::string s = (BenchFolder() / "BLOCK").string();
     if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
     return s;
   }();
   return stem;
 }
 
-void PointAtModel() {
-  const std::string& stem = ModelStem();
+const std::string& QuadraticModelStem() {
+  static const std::string stem = [] {
+    const std::string s = (BenchFolder() / "BLOCK20").string();
+    if (!QuadraticBlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    return s;
+  }();
+  return stem;
+}
+
+void PointAtModel(const std::string& stem = ModelStem()) {
   std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
   tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
 }
@@ -76,10 +115,10 @@ BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The model read, the store files set up, and a numbering of the free
 // degrees of freedom (the bottom nodes fixed) in node order.
-int32_t PrepareLoadStep() {
-  PointAtModel();
+int32_t PrepareLoadStep(const std::string& stem = ModelStem(), int32_t bottomNodes = kBottomNodes) {
+  PointAtModel(stem);
   tava::InitRunState();
-  PointAtModel();
+  PointAtModel(stem);
   tava::InitStoreFiles();
   tava::ProbeProblemFiles();
   ReadModel();
@@ -91,8 +130,10 @@ int32_t PrepareLoadStep() {
   tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
   tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
   int32_t equations = 0;
-  for (int32_t n = kBottomNodes + 1; n <= m.HighestNode; ++n)
+  for (int32_t n = bottomNodes + 1; n <= m.HighestNode; ++n) {
+    if (m.NodeExists(n) == 0) continue;
     for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
+  }
   tava::OpenRawWorkFile(".LDS", 0);
   return equations;
 }
@@ -110,6 +151,22 @@ void BM_BuildLoadCaseVectors(benchmark::State& state) {
   tava::CloseAllStoreFiles();
 }
 BENCHMARK(BM_BuildLoadCaseVectors)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same load step on the 20-node block.
+void BM_BuildLoadCaseVectorsQuadratic(benchmark::State& state) {
+  int32_t equationTotal = PrepareLoadStep(QuadraticModelStem(), kQuadraticBottomNodes);
+  for (auto _ : state) {
+    int32_t pNodeDof = 0, pOrder = 0, restrained = 0, count = 0;
+    tava::BuildLoadCaseVectors(pNodeDof, pOrder, equationTotal, restrained, count);
+    benchmark::DoNotOptimize(count);
+    if (count != 1) state.SkipWithError("no load vector written");
+  }
+  state.counters["equations"] = equationTotal;
+  state.counters["nodes"] = tava::gModel.NodeCount;
+  state.counters["faces"] = tava::PressureSurfaceCounts[2] / static_cast<double>(state.iterations());
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_BuildLoadCaseVectorsQuadratic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A whole pass of the host program (a process of its own) on the model.
 void BM_HostPass(benchmark::State& state) {

@@ -161,6 +161,7 @@ void SetUpLoadCasePass(ModelBuilder& b, const std::string& title) {
   b.SetTitle(title);
   b.SetOption("AnalysisTypeOption", 0);
   b.SetOption("LoadCaseFlags", 1, 1001);
+  b.SetOption("PrintLoadVectorsOption", 1);  // the report echoes the input
   b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
 }
 
@@ -172,7 +173,7 @@ void AddPlateExample(ModelBuilder& b) {
   o.Sets.RealSet = 1;
   const int32_t nx = 4, ny = 2;
   AddPlate(b, nx, ny, 2.0, 1.0, kTypeSHELL4, o);
-  b.AddRealConstants(1, {0.01f});
+  b.AddRealConstants(1, {0.01f}, o.Group);
   for (int32_t j = 0; j <= ny; ++j) {
     b.AddRestraint(1 + (nx + 1) * j, 111111);
     b.AddNodalLoad(1 + nx + (nx + 1) * j, 1, 100, {0, 0, -100.0f, 0, 0, 0, 0});
@@ -194,7 +195,7 @@ void AddFrameExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz) {
   MeshOptions o;
   o.Sets.RealSet = 1;
   AddFrame(b, nx, ny, nz, nx, ny, nz, o);
-  b.AddRealConstants(1, {0.01f, 8.3e-6f, 8.3e-6f, 1.4e-5f, 0.0f, 0.0f, 0.0f});
+  b.AddRealConstants(1, {0.01f, 8.3e-6f, 8.3e-6f, 1.4e-5f, 0.0f, 0.0f, 0.0f}, o.Group);
   const int32_t layer = (nx + 1) * (ny + 1);
   for (int32_t n = 1; n <= layer; ++n) {
     b.AddRestraint(n, 111111);

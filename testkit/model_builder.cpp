@@ -259,9 +259,10 @@ void ModelBuilder::SetMaterialProperty(int32_t material, int32_t property, float
   SparseRecord(materials_, material, kMatWords)[static_cast<size_t>(3 * property - 2)] = FloatBits(value);
 }
 
-void ModelBuilder::AddRealConstants(int32_t set, const std::vector<float>& values) {
+void ModelBuilder::AddRealConstants(int32_t set, const std::vector<float>& values, int32_t group) {
   auto& r = SparseRecord(real_constants_, set, kRlcWords);
   r[1] = static_cast<int32_t>(values.size());
+  r[2] = group;
   for (size_t i = 0; i < values.size() && 4 + i < r.size(); ++i) r[4 + i] = FloatBits(values[i]);
 }
 

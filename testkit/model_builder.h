@@ -108,7 +108,8 @@ class ModelBuilder {
   // ------------------------------------------------------------ properties
   void AddMaterial(int32_t material, float ex, float nuxy, float dens, float alpx = 0.0f);
   void SetMaterialProperty(int32_t material, int32_t property, float value);
-  void AddRealConstants(int32_t set, const std::vector<float>& values);
+  // A real-constant set owned by element group `group` (field 3).
+  void AddRealConstants(int32_t set, const std::vector<float>& values, int32_t group = 1);
   // Restraint set 1: digit code (digits 1-6 = UX .. RZ), prescribed values.
   void AddRestraint(int32_t node, int32_t code, const std::array<float, 6>& values = {}, int32_t system = 0);
   // An extra restraint set of a restrained node (the count in w69 follows).

@@ -55,16 +55,18 @@ void Assemble(int32_t n) { AssembleElementLoad(n); }
 // then (when asked) the mid-side nodes that differ from every corner taken.
 // Returns the number of entries kept; below 3 the face is not loaded. The
 // entries after those kept, up to 8, are cleared (entry 9, the centre of a
-// nine-node shell face, stays).
-int32_t CompactFaceEntries(bool midSides);
-int32_t CompactFace(bool midSides) {
-  const int32_t k = CompactFaceEntries(midSides);
+// nine-node shell face, stays). cornerCount, when given, receives the number
+// of distinct corners.
+int32_t CompactFaceEntries(bool midSides, int32_t* cornerCount);
+int32_t CompactFace(bool midSides, int32_t* cornerCount = nullptr) {
+  const int32_t k = CompactFaceEntries(midSides, cornerCount);
   for (int32_t p = std::max(k, 0) + 1; p <= 8; ++p) gLoad.FaceNodeList[p] = 0;
   return k;
 }
-int32_t CompactFaceEntries(bool midSides) {
+int32_t CompactFaceEntries(bool midSides, int32_t* cornerCount) {
   int32_t* list = gLoad.FaceNodeList;
   int32_t previous = GlobalOfEntry(4);
+  const bool firstDropped = GlobalOfEntry(1) == 0 || GlobalOfEntry(1) == previous;
   int32_t k = 0;
   for (int32_t i = 1; i <= 4; ++i) {
     const int32_t g = GlobalOfEntry(i);
@@ -73,16 +75,23 @@ int32_t CompactFaceEntries(bool midSides) {
       previous = g;
     }
   }
+  if (cornerCount != nullptr) *cornerCount = k;
   if (k < 3 || !midSides) return k;
   const int32_t corners = k;
-  previous = GlobalOfEntry(8);
-  for (int32_t i = 5; i <= 8; ++i) {
-    const int32_t g = GlobalOfEntry(i);
+  // The kept mid-side entries follow the kept sides: when corner 1 went (it
+  // lies on corner 4), the sides start at side 2-3 and side 1-2 comes last.
+  int32_t sides[4] = {5, 6, 7, 8};
+  if (firstDropped) sides[0] = 6, sides[1] = 7, sides[2] = 8, sides[3] = 5;
+  int32_t mid[4];
+  for (int32_t j = 0; j < 4; ++j) mid[j] = list[sides[j]];
+  previous = GlobalOfLocal(mid[3]);
+  for (int32_t j = 0; j < 4; ++j) {
+    const int32_t g = GlobalOfLocal(mid[j]);
     if (g == 0 || g == previous) continue;
     bool isCorner = false;
     for (int32_t c = 1; c <= corners; ++c) isCorner = isCorner || GlobalOfEntry(c) == g;
     if (isCorner) continue;
-    list[++k] = list[i];
+    list[++k] = mid[j];
     previous = g;
   }
   return k;
@@ -157,10 +166,10 @@ void LoadFourNodeShell() {
   const int32_t f = gLoad.LoadFace;
   Count(kShellFamily);
   if (f <= 4) {
-    // A quadrilateral whose nodes 3 and 4 are one node has the edges of a
-    // triangle (its edge 4 runs from node 1 to node 2).
+    // A quadrilateral whose nodes 3 and 4 are one node, or that has no node
+    // 4, has the edges of a triangle (its edge 4 runs from node 1 to node 2).
     int32_t shape = 2;
-    if (gElement.CurrentNodes[3] == gElement.CurrentNodes[4]) {
+    if (gElement.CurrentNodes[3] == gElement.CurrentNodes[4] || gElement.CurrentNodes[4] == 0) {
       const int32_t* cycle = gTables.TriangleCornerCycle;
       SetList({cycle[f], cycle[f + 1], cycle[f + 2]});
       shape = 1;
@@ -256,25 +265,40 @@ void LoadNineNodeShell(int32_t pOrder, int32_t& pointCount, double* weights, dou
     Assemble(6);
   } else if (k == 8) {
     ComputeNineNodeShellFaceLoad();
-    Assemble(gElement.CurrentGroupWords[1] == 1 ? 8 : 9);
+    Assemble(NineNodeShellFaceNodeCount());
   }
 }
 
+// A solid face is told apart by its distinct corners: four go to the
+// eight-node kernel on the whole list when any mid-side node is given (an
+// absent one leaves its side straight), else to the flat quadrilateral;
+// three go to the six-node kernel when all three mid-side nodes of the
+// triangle are given, else to the flat triangle.
 void LoadSolidFace() {
   const int32_t f = gLoad.LoadFace;
   Count(kSolidFamily);
   const bool midSides = gElement.CurrentNodeCount > 8;
-  SetList(kSolidFaces[f - 1], midSides ? 8 : 4);
-  const int32_t k = CompactFace(midSides);
+  const int32_t* face = kSolidFaces[f - 1];
+  SetList(face, midSides ? 8 : 4);
+  bool anyMidSide = false;
+  for (int32_t p = 5; midSides && p <= 8; ++p) anyMidSide = anyMidSide || GlobalOfLocal(face[p - 1]) != 0;
+  int32_t corners = 0;
+  const int32_t k = CompactFace(midSides, &corners);
   int32_t sign = -1;
-  switch (k) {
-    case 3: ComputeTriangleFaceLoad(); break;
-    case 4: ComputeQuadFaceLoad(); break;
-    case 6: ComputeSixNodeFaceLoad(sign); break;
-    case 8: ComputeEightNodeFaceLoad(); break;
-    default: return;
+  if (corners == 4 && anyMidSide) {
+    SetList(face, 8);
+    ComputeEightNodeFaceLoad();
+    Assemble(8);
+  } else if (corners == 4) {
+    ComputeQuadFaceLoad();
+    Assemble(4);
+  } else if (corners == 3 && k == 6) {
+    ComputeSixNodeFaceLoad(sign);
+    Assemble(6);
+  } else if (corners == 3) {
+    ComputeTriangleFaceLoad();
+    Assemble(3);
   }
-  Assemble(k);
 }
 
 // The p-version face of a ten-node tetrahedron: the order of its face entry,

@@ -129,19 +129,9 @@ void WriteEndForceIndex();
 // Beam span loads.
 void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
 void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
-void GetBeamAxisPoints(int32_t& element, double* x, double* y, double* z);
-void TransformWithBeamTriad(int32_t& mode, double& length, double* x, double* y, double* z, double* vector);
-void ApplyEndReleases(double* f, int32_t* releaseCodes, double& length);
 // Beam, pipe and elbow inertia loads; 1 from AddBeamInertiaLoads skips the element.
 int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
 void AddElbowInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
-// Body accelerations and element inertia loads.
-void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
-void AddElementInertiaLoads(int32_t& order, int32_t& element);
-// Mass properties.
-void ComputeMassProperties(int32_t& order, int32_t& firstCase);
-float ComputeLayeredThickness();
-float ComputeLayeredArealDensity();
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t& pointCount, double* weights, double* abscissae, int32_t& p);
 void AssembleEdgeLoad(int32_t& nodeCount, int32_t& p);
@@ -160,6 +150,115 @@ void PrintNodalLoadVector(int32_t& pOrder, int32_t& dofPerNode);
 // Mode-node forces of p-version tetrahedra.
 void GatherNodalForces(double* loadVector, int32_t& nodalLoadCount);
 void WriteModeForces();
+
+// ------------------------------------------------ line-element geometry
+// (beam_geometry.cpp) I, J and K of the current line element: nodes 1 and 2
+// and the reference point; a zero length stops the run (2521 PIPE, 2522).
+void FindBeamReferencePoint(int32_t& element, double (&points)[9]);
+// X, Y, Z: three values each, the x, y and z of I, J and K.
+void GetBeamAxisPoints(int32_t& element, double* X, double* Y, double* Z);
+// The triad e1 = I->J, e3 = e1 x (K - I), e2 = e3 x e1 of the three points
+// X, Y, Z (coordinates of I, J, K) and L = |J - I|; mode 1: six terms local
+// to global, 2: six global to local, 3: twelve global to local, 4: twelve
+// local to global, 5: eighteen local to global, other modes: L only. Returns
+// 1, with vector untouched, when the triad cannot be formed (L = 0 or K on
+// the line I-J), else 0.
+int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const double* Y, const double* Z,
+                               double* vector);
+// F: twelve fixed-end forces in element axes; codes: the EndReleaseCode of
+// node I and of node J.
+void ApplyEndReleases(double* F, const int32_t* codes, double& L);
+
+// ------------------------------------------------------ layered shells
+// (layered_thickness.cpp) The total thickness of the current layered shell.
+float ComputeLayeredThickness();
+
+// ----------------------------------------- quadratic shell surfaces
+// (shell_surface.cpp) Nodes 1 .. 9 of a quadrilateral in natural (r, s),
+// index 0 unused: points X[a][1..3], function values N[a], derivatives
+// dN[a][1] = dN/dr and dN[a][2] = dN/ds; the surface frame T[1..9] holds e1,
+// e2, e3 (e3 the normal).
+using ShellNodePoints = double[10][4];
+using ShellNodeFunctions = double[10];
+using ShellNodeDerivatives = double[10][3];
+using ShellSurfaceFrame = double[10];
+// Natural coordinates of the nine nodes.
+inline constexpr double kShellNodeR[10] = {0.0, 1.0, -1.0, -1.0, 1.0, 0.0, -1.0, 0.0, 1.0, 0.0};
+inline constexpr double kShellNodeS[10] = {0.0, 1.0, 1.0, -1.0, -1.0, 1.0, 0.0, -1.0, 0.0, 0.0};
+// rp = 1 + r, sp = 1 + s, rm = 1 - r, sm = 1 - s.
+void EvaluateNineNodeFunctions(double rp, double sp, double rm, double sm, ShellNodeFunctions& N);
+void EvaluateEightNodeFunctions(double rp, double sp, double rm, double sm, ShellNodeFunctions& N);
+void EvaluateQuadraticQuadShapes(double r, double s, double rp, double sp, double rm, double sm,
+                                 ShellNodeDerivatives& dN);
+void InterpolateCentreNode(ShellNodePoints& X);
+// The frame at (r, s) from the nine-node derivatives over nodes 1 .. n;
+// a zero tangent or normal stops the run (2524).
+void EvaluateQuadraticShellPoint(int32_t n, double r, double s, const ShellNodePoints& X, ShellSurfaceFrame& T);
+void EvaluateBilinearShellShapes(double r, double s, ShellNodeDerivatives& dN, ShellNodeFunctions& N);
+// The same with the bilinear functions; never stops (a zero tangent keeps e1
+// of T, a zero normal leaves e3 zero).
+void EvaluateBilinearShellPoint(int32_t n, double r, double s, const ShellNodePoints& X, ShellSurfaceFrame& T,
+                                ShellNodeDerivatives& dN, ShellNodeFunctions& N);
+[[noreturn]] void StopOnZeroShellNormal();
+
+// ------------------------------------------------------ edge kernels
+// (edge_loads.cpp) The mean of the points of FaceNodeList(1 .. n).
+void ComputeFaceCentroid(int32_t& n, double& x, double& y, double& z);
+
+// ---------------------------------------------- curved and quadratic faces
+// (face_loads_curved_shell.cpp) Columns of a nine-node shell face: 8 under
+// the eight-node option or without a centre node, else 9.
+int32_t NineNodeShellFaceNodeCount();
+// (face_loads_quadratic.cpp) Points X[m][1..3] of face positions 1 .. 8 (or
+// 6); normals[m][1..3] := the unit normal of the face at position m (zero
+// where it cannot be formed or, on an eight-node face, where the node is
+// absent).
+using FaceNodePoints = double[10][4];
+void ComputeEightNodeFaceNormals(const FaceNodePoints& X, int32_t n, FaceNodePoints& normals);
+void ComputeSixNodeFaceNormals(const FaceNodePoints& X, int32_t n, FaceNodePoints& normals);
+// Nm := f1 f2; Na and Nb each lose Nm / 2.
+void SplitFaceMidsideFunction(double f1, double f2, double& Na, double& Nb, double& Nm);
+// In the eight-node derivative table of the point: the pairs of corners a
+// and b each lose half of the pair of mid-side node m.
+void SplitFaceMidsideDerivatives(int32_t a, int32_t b, int32_t m);
+
+// ------------------------------------------------- inertia loads and mass
+// The mass kernels: each zeroes and fills the caller's packed element mass
+// matrix M (upper triangle by rows, one scalar field) for its node count from
+// the current element, and sets gTotals.ElementMass. rho is a density (mass
+// per volume), q an areal density (mass per area). inReferenceFrame tells
+// the axisymmetric kernels that the coordinates are in the reference frame
+// already (inertia loads), not global (mass properties). Called with M null
+// they form the element mass alone.
+void ComputeBrickMass(float rho, const int32_t* words, double* M);
+void ComputeLayeredBrickMass(int32_t& n, double* M);  // n := 8
+void ComputePlaneBilinearMass(const int32_t* words, int32_t modeWord, float t, float rho, double* M,
+                              bool inReferenceFrame);
+void ComputePlaneQuadraticMass(int32_t n, int32_t modeWord, float t, float rho, double* M, bool inReferenceFrame);
+void ComputeAxisymmetricShellMass(float rho, double* M, bool inReferenceFrame);
+void ComputePlaneTriangleMass(float t, float rho, double* M, bool inReferenceFrame);
+// n := 8 or 9, the node count of the matrix.
+void ComputeNineNodeShellMass(const int32_t* words, float q, int32_t& n, double* M);
+void ComputeSixNodeShellMass(int32_t triangleRuleCode, float q, double* M);
+void ComputeFourNodeShellMass(float q, int32_t n, double* M);
+void ComputeThreeNodeShellMass(float q, double* M);
+// code 1: four-node tetrahedron, 2: ten-node.
+void ComputeTetrahedronMass(int32_t code, float rho, double* M);
+
+// Density of material set m: 0 unless m is 1 .. HighestMaterial and loaded.
+float GetMaterialDensity(int32_t material);
+// Mass per unit area of the current layered shell element.
+float ComputeLayeredArealDensity();
+
+// The NodalBodyAccelerations of every node slot for a load case with
+// inertia loads (inertiaLoadCode = InertiaLoadCode).
+void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
+// Adds element e's inertia load into the LoadVector (order = POrder).
+void AddElementInertiaLoads(int32_t& order, int32_t& element);
+// Total mass and centre of gravity of the model into .MAS and the report.
+void ComputeMassProperties(int32_t& order, int32_t& firstCase);
+void AccumulateMassProperties();
+void FinishMassProperties(int32_t& firstCase);
 
 }  // namespace tava
 

@@ -9,20 +9,6 @@
 
 namespace tava {
 
-// Edge and line loads.
-void ComputePlaneEdgeLoad(int32_t&) {}
-void ComputeBeamUniformLoad() {}
-void ComputeAxisymmetricShellLineLoad() {}
-void ComputeShellEdgeLoad(int32_t&) {}
-void ComputeQuadraticEdgeLoad(int32_t&) {}
-void ComputeSegmentedEdgeLoad(int32_t&) {}
-
-// Curved shell faces; eight- and six-node faces.
-void ComputeNineNodeShellFaceLoad() {}
-void ComputeEightNodeFaceLoad() {}
-void ComputeSixNodeFaceLoad(int32_t&) {}
-void ComputeSplitSixNodeFaceLoad(int32_t&) {}
-
 // Element end forces.
 void WriteElementEndForces(int32_t&) {}
 void WriteEndForceIndex() {}
@@ -30,22 +16,10 @@ void WriteEndForceIndex() {}
 // Beam span loads.
 void AddBeamPointLoads(int32_t&, int32_t&) {}
 void AddBeamDistributedLoads(int32_t&, int32_t&) {}
-void GetBeamAxisPoints(int32_t&, double*, double*, double*) {}
-void TransformWithBeamTriad(int32_t&, double& length, double*, double*, double*, double*) { length = 0.0; }
-void ApplyEndReleases(double*, int32_t*, double&) {}
 
 // Beam, pipe and elbow inertia loads.
 int32_t AddBeamInertiaLoads(int32_t&, int32_t&, int32_t&) { return 0; }
 void AddElbowInertiaLoads(int32_t&, int32_t&, int32_t&) {}
-
-// Body accelerations and element inertia loads.
-void ComputeNodalBodyAccelerations(int32_t&, int32_t&) {}
-void AddElementInertiaLoads(int32_t&, int32_t&) {}
-
-// Mass properties.
-void ComputeMassProperties(int32_t&, int32_t&) {}
-float ComputeLayeredThickness() { return 0.0f; }
-float ComputeLayeredArealDensity() { return 0.0f; }
 
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t&, double*, double*, int32_t&) { nodeCount = 0; }

@@ -5,6 +5,7 @@
 #include "report/report_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -219,6 +220,86 @@ bool IsDataItem(const Item& item) {
          item.kind == ItemKind::kGeneral || item.kind == ItemKind::kText;
 }
 
+// Unrolls a parsed list into its compiled items. A reversion point must stay
+// an item boundary, so nothing is joined across it.
+class ListCompiler {
+ public:
+  using Compiled = ReportLineFormat::CompiledItem;
+  ListCompiler(const std::vector<Item>& items, std::vector<Compiled>& out) : items_(items), out_(out) {}
+
+  // Unrolls items [first, last); the compiled index of item `mark` goes to
+  // markAt. False when the list grows beyond the limit.
+  bool Unroll(size_t first, size_t last, size_t mark, size_t& markAt) {
+    for (size_t i = first; i < last; ++i) {
+      if (i == mark) {
+        markAt = out_.size();
+        barrier_ = out_.size();
+      }
+      const Item& item = items_[i];
+      switch (item.kind) {
+        case ItemKind::kLiteral: AddLiteral(item.text); break;
+        case ItemKind::kSkip: Add({ItemKind::kSkip, item.w, -1, 0, {}}); break;
+        case ItemKind::kSlash:
+          for (int32_t r = 0; r < item.repeat; ++r) Add({ItemKind::kSlash, 0, -1, 0, {}});
+          break;
+        case ItemKind::kScale: Add({ItemKind::kScale, item.w, -1, 0, {}}); break;
+        case ItemKind::kGroupOpen: {
+          const size_t close = static_cast<size_t>(item.match);
+          for (int32_t r = 0; r < item.repeat; ++r) {
+            size_t ignored = 0;
+            if (!Unroll(i + 1, close, SIZE_MAX, ignored)) return false;
+          }
+          i = close;
+          break;
+        }
+        case ItemKind::kGroupClose: break;
+        default:
+          for (int32_t r = 0; r < item.repeat; ++r) AddData(item);
+          break;
+      }
+      if (out_.size() > ReportLineFormat::kMaxCompiledItems) return false;
+    }
+    if (mark == last) markAt = out_.size();
+    return true;
+  }
+
+ private:
+  void Add(Compiled item) {
+    if (out_.size() > ReportLineFormat::kMaxCompiledItems) return;
+    out_.push_back(std::move(item));
+  }
+  // A data item takes a skip just before it as its lead.
+  void AddData(const Item& item) {
+    if (out_.size() > barrier_ && out_.back().kind == ItemKind::kSkip) {
+      Compiled& skip = out_.back();
+      skip = Compiled{item.kind, item.w, item.d, skip.w, {}};
+      return;
+    }
+    Add({item.kind, item.w, item.d, 0, {}});
+  }
+  // A literal joins a literal before it, and takes a skip before it as its
+  // leading blanks (an empty literal places nothing and stays apart).
+  void AddLiteral(const std::string& text) {
+    if (text.empty()) return;
+    if (out_.size() > barrier_ && out_.back().kind == ItemKind::kLiteral) {
+      out_.back().text += text;
+      return;
+    }
+    if (out_.size() > barrier_ && out_.back().kind == ItemKind::kSkip) {
+      Compiled& skip = out_.back();
+      skip.kind = ItemKind::kLiteral;
+      skip.text = std::string(static_cast<size_t>(skip.w), ' ') + text;
+      skip.w = 0;
+      return;
+    }
+    Add({ItemKind::kLiteral, 0, -1, 0, text});
+  }
+
+  const std::vector<Item>& items_;
+  std::vector<Compiled>& out_;
+  size_t barrier_ = 0;  // items before this index are never joined with
+};
+
 }  // namespace
 
 ReportLineFormat::ReportLineFormat(std::string_view editList) : text_(editList) {
@@ -239,26 +320,125 @@ ReportLineFormat::ReportLineFormat(std::string_view editList) : text_(editList) 
     }
   }
   for (size_t i = reversionStart_; i < items_.size(); ++i) reversionHasData_ = reversionHasData_ || IsDataItem(items_[i]);
+  ListCompiler compiler(items_, compiled_);
+  if (!compiler.Unroll(0, items_.size(), reversionStart_, compiledReversion_)) {
+    error_ = "edit list \"" + text_ + "\" unrolls to more than " + std::to_string(kMaxCompiledItems) + " items";
+    items_.clear();
+    compiled_.clear();
+  }
 }
 
 namespace {
+
+// ------------------------------------------------------------- line buffer
+// The characters of the line being built, grown by doubling and never shrunk,
+// written to in place: the number forms fill their fields straight into it.
+class LineBuffer {
+ public:
+  LineBuffer() { Grow(256); }
+  size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  char& operator[](size_t i) { return data_[i]; }
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+  void clear() { size_ = 0; }
+  // Room for n more characters, and kSlack beyond them that a blank fill may
+  // write over; returns where they go.
+  static constexpr size_t kSlack = 16;
+  char* Extend(size_t n) {
+    if (size_ + n + kSlack > capacity_) Grow(std::max(2 * capacity_, size_ + n + kSlack));
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void append(size_t n, char c) {
+    char* at = Extend(n);
+    if (c == ' ') return FillBlanks(at, n);
+    std::memset(at, c, n);
+  }
+  // n blanks at `at`, in whole 16-character stores (the slack takes the rest).
+  static void FillBlanks(char* at, size_t n) {
+    static constexpr char kBlanks[kSlack + 1] = "                ";
+    for (size_t i = 0; i < n; i += kSlack) std::memcpy(at + i, kBlanks, kSlack);
+  }
+  void append(const char* text, size_t n) { std::memcpy(Extend(n), text, n); }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  LineBuffer& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+  LineBuffer& operator+=(char c) {
+    *Extend(1) = c;
+    return *this;
+  }
+  // Shortens the line, or lengthens it with blanks.
+  void resize(size_t n) {
+    if (n > size_) append(n - size_, ' ');
+    else size_ = n;
+  }
+
+ private:
+  void Grow(size_t capacity) {
+    auto grown = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
 
 // ------------------------------------------------------------- number forms
 // Each form appends its field of w characters to out.
 
 constexpr size_t kNumberBufferSize = 1400;  // the longest fixed form: 309 digits, point, 1000 decimals
 
-void PutAsterisks(std::string& out, int32_t w) { out.append(static_cast<size_t>(std::max(w, 1)), '*'); }
+void PutAsterisks(LineBuffer& out, int32_t w) { out.append(static_cast<size_t>(std::max(w, 1)), '*'); }
 
 // The text right-justified in w characters, or w asterisks when it is longer.
-void PutRight(std::string& out, std::string_view s, int32_t w) {
+void PutRight(LineBuffer& out, std::string_view s, int32_t w) {
   if (static_cast<int32_t>(s.size()) > w) return PutAsterisks(out, w);
   out.append(static_cast<size_t>(w) - s.size(), ' ');
   out.append(s);
 }
 
+// Iw: the digits written two at a time from the right end of the field
+// straight into the line, the blanks before them.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int32_t DecimalLength(uint32_t v) {
+  if (v < 100000) return v < 100 ? (v < 10 ? 1 : 2) : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+  return v < 10000000 ? (v < 1000000 ? 6 : 7) : v < 100000000 ? 8 : v < 1000000000 ? 9 : 10;
+}
+
+[[gnu::always_inline]] inline void PutPlainInteger(LineBuffer& out, int32_t w, int32_t value) {
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int32_t length = DecimalLength(magnitude) + (value < 0 ? 1 : 0);
+  const int32_t width = std::max(w, 1);
+  if (length > width) return PutAsterisks(out, width);
+  char* const field = out.Extend(static_cast<size_t>(width));
+  LineBuffer::FillBlanks(field, static_cast<size_t>(width));  // the digits go over them
+  char* p = field + width;
+  while (magnitude >= 100) {
+    const uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--p = kDigitPairs[2 * magnitude + 1];
+    *--p = kDigitPairs[2 * magnitude];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+}
+
 // Iw and Iw.m.
-void PutInteger(std::string& out, int32_t w, int32_t m, int32_t value) {
+void PutInteger(LineBuffer& out, int32_t w, int32_t m, int32_t value) {
+  if (m < 0) return PutPlainInteger(out, w, value);
   const int64_t v = value;
   const uint64_t magnitude = static_cast<uint64_t>(v < 0 ? -v : v);
   char digits[24];
@@ -288,7 +468,7 @@ int32_t ScientificExponent(const char* first, const char* last) {
 }
 
 // Values that are not numbers or infinite: right-justified words.
-bool PutNonFinite(std::string& out, int32_t w, double x) {
+bool PutNonFinite(LineBuffer& out, int32_t w, double x) {
   if (std::isfinite(x)) return false;
   const char* word = std::isnan(x) ? "NaN" : x < 0 ? (w >= 9 ? "-Infinity" : "-Inf") : (w >= 8 ? "Infinity" : "Inf");
   PutRight(out, word, w);
@@ -297,7 +477,7 @@ bool PutNonFinite(std::string& out, int32_t w, double x) {
 
 // Fw.d: the exact binary value rounded to d decimals (halfway values to the
 // even digit); the 0 before the point goes when the field has no room for it.
-void PutFixed(std::string& out, int32_t w, int32_t d, double x) {
+void PutFixed(LineBuffer& out, int32_t w, int32_t d, double x) {
   if (PutNonFinite(out, w, x)) return;
   char buffer[kNumberBufferSize];
   char* text = buffer + 1;
@@ -317,7 +497,7 @@ void PutFixed(std::string& out, int32_t w, int32_t d, double x) {
 
 // Ew.d under scale factor k: mantissa, then E+dd, or +ddd for exponents of
 // magnitude 100 to 999.
-void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
+void PutExponent(LineBuffer& out, int32_t w, int32_t d, int32_t k, double x) {
   if (PutNonFinite(out, w, x)) return;
   const int32_t significant = k <= 0 ? d + k : d + 1;
   if (significant < 1 || k > d + 1) return PutAsterisks(out, w);
@@ -358,53 +538,118 @@ void PutExponent(std::string& out, int32_t w, int32_t d, int32_t k, double x) {
   PutRight(out, s, w);
 }
 
-// The switch point 10^j - 0.5*10^(j-d) of Gw.d, that is (10^(d+1) - 5) *
-// 10^(j-d-1), taken as the nearest value of the real's own precision, as a
-// Fortran runtime compares it.
-double GeneralSwitchPoint(int32_t j, int32_t d, bool single) {
-  std::string text(static_cast<size_t>(d), '9');
-  text += '5';
-  text += 'e';
-  text += std::to_string(j - d - 1);
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (single) {
-    float f = 0.0f;
-    std::from_chars(first, last, f);
-    return f;
-  }
-  double v = 0.0;
-  std::from_chars(first, last, v);
-  return v;
-}
-
 // Gw.d of a real: the fixed form of w-4 characters and 4 blanks when the value
 // rounded to d significant digits has 0 to d digits before the point (zero:
-// d-1 decimals), else Ew.d. A value that is itself the nearest real of its
-// precision to a switch point counts as lying on it (0.999995 under G14.5
-// gives 1.0000), as a Fortran runtime has it.
-void PutGeneral(std::string& out, int32_t w, int32_t d, int32_t k, double x, bool single) {
+// d-1 decimals), else Ew.d. The rounding is of the exact binary value, so the
+// switch points 10^k - 0.5*10^(k-d) are compared exactly: the double 0.09995
+// lies below 0.1 - 0.5e-4 and takes G9.3's exponent form. A fixed form that
+// does not fit fills the whole field with asterisks.
+// The d significant digits of a positive finite magnitude rounded to them
+// (halfway values to even), and the decimal exponent of the first: a fast
+// path in double arithmetic for d up to 9 and magnitudes within 10^+-20. The
+// scaling by a power of ten is rounded once, so a scaled value whose
+// fraction lies within 1e-6 of one half may round either way: false then,
+// and the caller takes the exact conversion.
+bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& exponent) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kNegativePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
+                                               1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
+                                               1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21};
+  if (d < 1 || d > 9 || !(magnitude >= 1e-20 && magnitude < 1e20)) return false;
+  // The decimal exponent from the binary one, then checked against the power
+  // of ten above it (1e-n is inexact, but only decides between neighbours;
+  // a wrong guess shows in the range check of the scaled value below).
+  const int32_t binary = static_cast<int32_t>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int32_t e = static_cast<int32_t>(std::floor(binary * 0.30102999566398120));
+  const auto power = [](int32_t n) { return n >= 0 ? kPowers[n] : kNegativePowers[-n]; };
+  if (magnitude >= power(e + 1)) ++e;
+  const int32_t shift = d - 1 - e;
+  if (shift > 22 || shift < -22) return false;
+  double y = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
+  const double low = kPowers[d - 1], high = kPowers[d];
+  if (y < low - 0.5 || y >= high) return false;  // e was one off: the exact path decides
+  const double below = std::floor(y);
+  const double fraction = y - below;
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  double r = fraction > 0.5 ? below + 1.0 : below;
+  if (r < low) return false;
+  if (r >= high) {  // rounded up to the next power of ten
+    r = low;
+    ++e;
+  }
+  uint32_t v = static_cast<uint32_t>(r);
+  for (int32_t i = d - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  exponent = e;
+  return true;
+}
+
+void PutGeneral(LineBuffer& out, int32_t w, int32_t d, int32_t k, double x) {
   if (PutNonFinite(out, w, x)) return;
   if (w <= 4 || d < 1) return PutExponent(out, w, d, k, x);
   if (x == 0.0) {
-    PutFixed(out, w - 4, d - 1, x);
+    // 0. and d - 1 zeros (the 0 before the point only where there is room).
+    const size_t room = static_cast<size_t>(w - 4);
+    const size_t sign = std::signbit(x) ? 1 : 0;
+    const size_t decimals = static_cast<size_t>(d - 1);
+    size_t length = sign + 2 + decimals;
+    const bool zero = length <= room;
+    if (!zero) --length;
+    if (length > room) return PutAsterisks(out, w);
+    out.append(room - length, ' ');
+    if (sign != 0) out += '-';
+    if (zero) out += '0';
+    out += '.';
+    out.append(decimals, '0');
     out += "    ";
     return;
   }
   char buffer[kNumberBufferSize];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, d - 1).ptr;
-  int32_t before = ScientificExponent(buffer, end) + 1;
-  // Only a value whose d digits round to all nines can be a switch point.
-  const bool nines = std::all_of(buffer, std::find(buffer, end, 'e'), [](char c) { return c == '9' || c == '.'; });
-  if (nines && before >= -1 && before <= d && std::fabs(x) == GeneralSwitchPoint(before, d, single)) ++before;
+  int32_t exponent = 0;
+  int32_t count = 0;  // significant digits in buffer
+  if (RoundToSignificantFast(std::fabs(x), d, buffer, exponent)) {
+    count = d;
+  } else {
+    char scientific[kNumberBufferSize];
+    char* end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(x),
+                              std::chars_format::scientific, d - 1).ptr;
+    exponent = ScientificExponent(scientific, end);
+    for (const char* c = scientific; c < end && *c != 'e'; ++c)
+      if (*c != '.') buffer[count++] = *c;
+  }
+  const int32_t before = exponent + 1;
   if (before < 0 || before > d) return PutExponent(out, w, d, k, x);
-  PutFixed(out, w - 4, d - before, x);
-  out += "    ";
+  // Rounding to d significant digits is rounding to d - before decimals, so
+  // the digits of the exponent form make the fixed form as they stand.
+  char text[kNumberBufferSize];
+  size_t n = 0;
+  if (std::signbit(x)) text[n++] = '-';
+  const size_t zeroAt = n;
+  if (before == 0) text[n++] = '0';
+  for (int32_t placed = 0; placed < count; ++placed) {
+    if (placed == before) text[n++] = '.';
+    text[n++] = buffer[placed];
+  }
+  if (count == before) text[n++] = '.';
+  const size_t room = static_cast<size_t>(w - 4);
+  size_t first = 0;
+  if (n > room && before == 0) {  // the 0 before the point goes when there is no room for it
+    text[zeroAt] = zeroAt == 1 ? '-' : ' ';
+    first = 1;
+  }
+  if (n - first > room) return PutAsterisks(out, w);
+  char* field = out.Extend(static_cast<size_t>(w));
+  std::memset(field, ' ', room - (n - first));
+  std::memcpy(field + room - (n - first), text + first, n - first);
+  std::memset(field + room, ' ', 4);
 }
 
 // Aw (blanks before a shorter text, the first w characters of a longer one)
 // and A (the whole text).
-void PutText(std::string& out, int32_t w, std::string_view text) {
+void PutText(LineBuffer& out, int32_t w, std::string_view text) {
   if (w < 0) {
     out.append(text);
     return;
@@ -440,92 +685,98 @@ class ValueCursor {
   int64_t index_ = 0;
 };
 
-// Lays out one write and hands each completed line to emit.
+// The line being built: kept from write to write, so that a write allocates
+// nothing once the buffer has grown to its longest line.
+LineBuffer& SharedLineBuffer() {
+  static LineBuffer line;
+  return line;
+}
+
+// Lays out one write by the compiled list and hands each completed line to
+// emit: literals, skips and fields are written straight into the line.
 template <class Emit>
 class Layout {
  public:
-  Layout(const ReportLineFormat& format, ReportValueList values, Emit& emit)
-      : items_(format.Items()), format_(format), values_(values), emit_(emit) {
-    line_.reserve(160);
+  Layout(const ReportLineFormat& format, ReportValueList values, Emit& emit, LineBuffer& line)
+      : items_(format.Compiled()), format_(format), values_(values), emit_(emit), line_(line) {
+    line_.clear();
   }
 
   void Run() {
-    bool go = RunRange(0, items_.size());
-    while (go && !values_.AtEnd()) {
-      if (!format_.ReversionHasData()) break;
+    size_t i = 0;
+    for (;;) {
+      if (!RunFrom(i)) break;
+      if (values_.AtEnd() || !format_.ReversionHasData()) break;
       EndLine();
-      go = RunRange(format_.ReversionStart(), items_.size());
+      i = format_.CompiledReversionStart();
     }
     EndLine();
   }
 
  private:
-  // Runs items [first, last); false when the values ran out at a data item.
-  bool RunRange(size_t first, size_t last) {
-    for (size_t i = first; i < last; ++i) {
-      const Item& item = items_[i];
-      switch (item.kind) {
-        case ItemKind::kLiteral: Place(item.text); break;
-        case ItemKind::kSkip: position_ += static_cast<size_t>(item.w); break;
-        case ItemKind::kSlash:
-          for (int32_t r = 0; r < item.repeat; ++r) EndLine();
+  using Compiled = ReportLineFormat::CompiledItem;
+
+  // Runs the items from first to the end; false when the values ran out at a
+  // data item.
+  bool RunFrom(size_t first) {
+    const Compiled* item = items_.data() + first;
+    const Compiled* const end = items_.data() + items_.size();
+    for (; item != end; ++item) {
+      switch (item->kind) {
+        case ItemKind::kLiteral:
+          PadToPosition();
+          line_.append(item->text);
+          position_ = line_.size();
           break;
-        case ItemKind::kScale: scale_ = item.w; break;
-        case ItemKind::kGroupOpen: {
-          size_t close = static_cast<size_t>(item.match);
-          for (int32_t r = 0; r < item.repeat; ++r)
-            if (!RunRange(i + 1, close)) return false;
-          i = close;
-          break;
-        }
-        case ItemKind::kGroupClose: break;
+        case ItemKind::kSkip: position_ += static_cast<size_t>(item->w); break;
+        case ItemKind::kSlash: EndLine(); break;
+        case ItemKind::kScale: scale_ = item->w; break;
         default:
-          for (int32_t r = 0; r < item.repeat; ++r) {
-            if (values_.AtEnd()) return false;
-            PutValue(item);
-            values_.Next();
+          if (values_.AtEnd()) return false;
+          position_ += static_cast<size_t>(item->lead);
+          if (item->kind == ItemKind::kInt && item->d < 0 && values_.Segment().Kind() == ReportValueKind::kInt32) {
+            // The common field of the tables: an integer under Iw.
+            PadToPosition();
+            PutPlainInteger(line_, item->w, values_.Segment().IntAt(values_.Index()));
+            position_ = line_.size();
+          } else {
+            PutValue(*item);
           }
+          values_.Next();
           break;
       }
     }
     return true;
   }
 
+  void PadToPosition() {
+    if (line_.size() < position_) line_.append(position_ - line_.size(), ' ');
+  }
+
   // Appends the next value's field to the line; a value of the wrong kind for
   // its item shows as a field of asterisks.
-  void PutValue(const Item& item) {
+  void PutValue(const Compiled& item) {
     const ReportValue& v = values_.Segment();
     const int64_t n = values_.Index();
     const ReportValueKind kind = v.Kind();
-    const bool real = kind == ReportValueKind::kFloat || kind == ReportValueKind::kDouble;
-    const double x = kind == ReportValueKind::kFloat    ? static_cast<double>(v.FloatAt(n))
-                     : kind == ReportValueKind::kDouble ? v.DoubleAt(n)
-                                                        : 0.0;
     const size_t built = line_.size();
-    if (built < position_) line_.append(position_ - built, ' ');
+    PadToPosition();
     const size_t start = line_.size();
-    switch (item.kind) {
-      case ItemKind::kInt:
-        if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, item.d, v.IntAt(n));
-        else PutAsterisks(line_, item.w);
-        break;
-      case ItemKind::kFixed:
-        if (real) PutFixed(line_, item.w, item.d, x);
-        else PutAsterisks(line_, item.w);
-        break;
-      case ItemKind::kExp:
-        if (real) PutExponent(line_, item.w, item.d, scale_, x);
-        else PutAsterisks(line_, item.w);
-        break;
-      case ItemKind::kGeneral:
-        if (kind == ReportValueKind::kInt32) PutInteger(line_, item.w, -1, v.IntAt(n));
-        else if (real) PutGeneral(line_, item.w, item.d, scale_, x, kind == ReportValueKind::kFloat);
-        else PutAsterisks(line_, item.w);
-        break;
-      default:
-        if (kind == ReportValueKind::kText) PutText(line_, item.w, v.TextAt(n));
-        else PutAsterisks(line_, item.w);
-        break;
+    if (kind == ReportValueKind::kInt32) {
+      if (item.kind == ItemKind::kInt) PutInteger(line_, item.w, item.d, v.IntAt(n));
+      else if (item.kind == ItemKind::kGeneral) PutInteger(line_, item.w, -1, v.IntAt(n));
+      else PutAsterisks(line_, item.w);
+    } else if (kind == ReportValueKind::kText) {
+      if (item.kind == ItemKind::kText) PutText(line_, item.w, v.TextAt(n));
+      else PutAsterisks(line_, item.w);
+    } else {
+      const double x = kind == ReportValueKind::kFloat ? static_cast<double>(v.FloatAt(n)) : v.DoubleAt(n);
+      switch (item.kind) {
+        case ItemKind::kFixed: PutFixed(line_, item.w, item.d, x); break;
+        case ItemKind::kExp: PutExponent(line_, item.w, item.d, scale_, x); break;
+        case ItemKind::kGeneral: PutGeneral(line_, item.w, item.d, scale_, x); break;
+        default: PutAsterisks(line_, item.w); break;
+      }
     }
     if (line_.size() == start) {
       line_.resize(built);  // an empty text places nothing: the skip stays a skip
@@ -534,32 +785,35 @@ class Layout {
     position_ = line_.size();
   }
 
-  void Place(std::string_view text) {
-    if (text.empty()) return;
-    if (line_.size() < position_) line_.append(position_ - line_.size(), ' ');
-    line_.append(text);
-    position_ = line_.size();
-  }
   void EndLine() {
-    emit_(std::string_view(line_));
+    emit_(line_.view());
     line_.clear();
     position_ = 0;
   }
 
-  const std::vector<Item>& items_;
+  const std::vector<Compiled>& items_;
   const ReportLineFormat& format_;
   ValueCursor values_;
   Emit& emit_;
-  std::string line_;
+  LineBuffer& line_;
   size_t position_ = 0;
   int32_t scale_ = 0;
 };
 
+// A write made while another is laid out (an emit that formats) gets a
+// buffer of its own.
 template <class Emit>
 void LayOut(const ReportLineFormat& format, ReportValueList values, Emit& emit) {
   if (!format.Valid()) StopWithText(format.Error());
-  Layout<Emit> layout(format, values, emit);
-  layout.Run();
+  static bool busy = false;
+  if (busy) {
+    LineBuffer own;
+    Layout<Emit>(format, values, emit, own).Run();
+    return;
+  }
+  busy = true;
+  Layout<Emit>(format, values, emit, SharedLineBuffer()).Run();
+  busy = false;
 }
 
 ReportLineSink gReportSink = nullptr;

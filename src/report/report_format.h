@@ -101,6 +101,20 @@ class ReportLineFormat {
     std::string text;      // literal
   };
 
+  // The list unrolled for layout: groups repeated, repeat counts spread, runs
+  // of literals joined and a skip before a literal turned into its leading
+  // blanks, a skip before a data item its lead. Only literal, skip, slash,
+  // scale and data items occur.
+  struct CompiledItem {
+    ItemKind kind = ItemKind::kLiteral;
+    int32_t w = 0;
+    int32_t d = -1;
+    int32_t lead = 0;  // a data item: the skip that stood before it
+    std::string text;
+  };
+  // More items than this unrolled make a list malformed.
+  static constexpr size_t kMaxCompiledItems = 1 << 16;
+
   explicit ReportLineFormat(std::string_view editList);
 
   bool Valid() const { return error_.empty(); }
@@ -111,6 +125,9 @@ class ReportLineFormat {
   // Index of the item where reversion resumes (the last top-level group, or 0).
   size_t ReversionStart() const { return reversionStart_; }
   bool ReversionHasData() const { return reversionHasData_; }
+  const std::vector<CompiledItem>& Compiled() const { return compiled_; }
+  // Index of the compiled item where reversion resumes.
+  size_t CompiledReversionStart() const { return compiledReversion_; }
 
  private:
   std::string text_;
@@ -118,6 +135,8 @@ class ReportLineFormat {
   std::vector<Item> items_;  // the outer parentheses are not items
   size_t reversionStart_ = 0;
   bool reversionHasData_ = false;
+  std::vector<CompiledItem> compiled_;
+  size_t compiledReversion_ = 0;
 };
 
 // The lines one write lays out (without line ends): for tests and for writers

@@ -132,6 +132,7 @@ void InitRunState() {
   InitIntegrationConstants();
   InitFaceNodeTables();
   gTotals = LoadTotals{};
+  gEcho = EchoState{};
   gLoad = LoadDescriptionBlock{};
   std::fill(std::begin(PressureSurfaceCounts), std::end(PressureSurfaceCounts), 0);
   ResetModelFileIterators();

@@ -182,6 +182,17 @@ struct PipelineState {
   int32_t NodePOrdersUsed = 0, ModeRestraintCount = 0;
 };
 
+// ------------------------------------------------------------ input echo
+// Set by the element-group echo (PrintElementGroups) from the groups in use,
+// read by the analysis-control echo and cleared by the optimization echo.
+struct EchoState {
+  int32_t NonlinearOptionSum = 0;  // words 6, 7 and 9 summed, clamped to int32
+  int32_t GapGroupCount = 0;       // GAP groups in use
+  // Set by the optimization echo when a check refused its input: the run was
+  // ended quietly (TerminateRun with 0) and the pass goes no further.
+  int32_t OptimizationInputRefused = 0;
+};
+
 // ------------------------------------------------------ current element
 struct CurrentElementBlock {
   int32_t CurrentKind = 0;
@@ -216,6 +227,10 @@ struct LoadTotals {
   double MassSum = 0.0;
   double FirstMomentSums[4] = {};  // 1 .. 3
   int32_t EndForceRecordCount = 0, EndForceLastLoadCase = 0, CurrentLoadCase = 0;
+  // Mass of the current element, set by the mass kernels, and the point at
+  // which the mass properties count it (1 .. 3).
+  double ElementMass = 0.0;
+  double ElementMassPoint[4] = {};
 };
 
 // Work arrays of the numbering and load stages.
@@ -274,6 +289,7 @@ inline CurrentElementBlock gElement;
 inline ConstantTables gTables;
 inline LoadTotals gTotals;
 inline WorkArrays gWork;
+inline EchoState gEcho;
 inline LoadDescriptionBlock gLoad;
 
 }  // namespace tava

@@ -242,6 +242,15 @@ int32_t ReadIndexEntry(StoreFileState& s, int32_t k) {
 
 void DetachStoreFile(int32_t store, int32_t mode);
 
+// Most stores hold a record's key in its first word. The curve table keeps a
+// column there, the design constraints their node or element, the dynamic
+// response its selection data and a water-motion index record the key of its
+// data record: their first words are not checked against the key.
+bool FirstWordIsKey(int32_t store) {
+  return store != kStoreITC && store != kStoreONC && store != kStoreOEC && store != kStoreDYN &&
+         store != kStoreWMT;
+}
+
 // The block that holds key k's record, loaded into the cache (or the scratch
 // block for a file without a cache); nullptr when there is no record.
 uint8_t* FetchRecordBlock(StoreFileState& s, int32_t k) {
@@ -256,9 +265,9 @@ uint8_t* FetchRecordBlock(StoreFileState& s, int32_t k) {
   LoadDataBlock(s, d, block);
   int32_t key = 0;
   std::memcpy(&key, block, 4);
-  if (key != 0 && key != k) {
+  const int32_t store = static_cast<int32_t>(&s - files.data());
+  if (key != 0 && key != k && FirstWordIsKey(store)) {
     // The block belongs to another record: the file is damaged.
-    const int32_t store = static_cast<int32_t>(&s - files.data());
     char why[160];
     std::snprintf(why, sizeof why, "key %d points to data block %d, which holds the record of key %d", k, d, key);
     DetachStoreFile(store, kCloseKeepingHeader);

@@ -43,6 +43,7 @@ inline constexpr int32_t kPresent = 1;         // int
 inline constexpr int32_t kConstantCount = 2;   // int n
 inline constexpr int32_t kOwningGroup = 3;     // int
 inline constexpr int32_t kUnused = 4;
+inline constexpr int32_t kConstantLimit = 170;  // values per set at most
 constexpr int32_t ConstantField(int32_t i) { return 4 + i; }  // float RC i, i = 1 .. n
 }  // namespace RealConstantStore
 // n clamped to the record's fields.

@@ -146,12 +146,14 @@ TEST(HostArguments, PassesInOneProcessEqualSeparateProcesses) {
   fs::create_directories(folder / "two");
   ASSERT_TRUE(b.Write(folder / "one/PLATE"));
   ASSERT_TRUE(b.Write(folder / "two/PLATE"));
-  const HostRunOptions clock = In(folder.path.string(), {"TAVA_TEST_CLOCK=1700000000"});
-  const HostRun both = RunHostProgram({"0", "one/PLATE", "--passes", "2"}, clock);
+  // Each run in its problem's folder, so that the problem name the report
+  // heading shows is the same.
+  const std::vector<std::string> fixedClock = {"TAVA_TEST_CLOCK=1700000000"};
+  const HostRun both = RunHostProgram({"0", "PLATE", "--passes", "2"}, In((folder / "one"), fixedClock));
   ASSERT_EQ(both.status, 0) << both.output;
-  EXPECT_EQ(Count(both.output, "tava-host: one/PLATE pass "), 2u) << both.output;
+  EXPECT_EQ(Count(both.output, "tava-host: PLATE pass "), 2u) << both.output;
   for (int pass = 1; pass <= 2; ++pass) {
-    const HostRun run = RunHostProgram({"0", "two/PLATE"}, clock);
+    const HostRun run = RunHostProgram({"0", "PLATE"}, In((folder / "two"), fixedClock));
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const testkit::StoreFileReader mas(folder / "one/PLATE.MAS");

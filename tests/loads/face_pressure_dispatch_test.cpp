@@ -29,7 +29,8 @@ class DispatchTest : public LoadStateTest {
     SetNodes(points, 6);
   }
   // Runs the dispatcher on a face whose ElementLoad holds ones, so that the
-  // columns it assembles show in LoadVector even where a kernel is empty.
+  // columns it assembles show in LoadVector even where a kernel leaves them
+  // (the element has thickness 1 for the kernels that use one).
   void Dispatch(int32_t face, int32_t direction = 4) {
     tava::gLoad.LoadFace = face;
     tava::gLoad.LoadDirection = direction;
@@ -43,7 +44,7 @@ class DispatchTest : public LoadStateTest {
   std::set<int32_t> LoadedNodes() const {
     std::set<int32_t> s;
     for (int32_t n = 1; n <= tava::gModel.HighestNode; ++n)
-      for (int32_t j = 4; j <= 6; ++j)
+      for (int32_t j = 1; j <= 6; ++j)
         if (Load(n, j) != 0.0) s.insert(n);
     return s;
   }
@@ -57,6 +58,14 @@ TEST_F(DispatchTest, TableOfFamiliesFacesNodeListsAndCounters) {
   std::vector<int32_t> cornersOnly = eight;
   cornersOnly.resize(20, 0);
   const std::vector<int32_t> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  // 20-node bricks: mid-side nodes 9 and 10 only on face 5; nodes 3 and 4
+  // one node with the mid-side node 11 of that side; nodes 5 and 6 one node
+  // with their mid-side node 13.
+  std::vector<int32_t> twoMidSides = twenty, collapsedBottom = twenty, wedgeTop = twenty;
+  twoMidSides[10] = twoMidSides[11] = 0;
+  collapsedBottom[3] = collapsedBottom[10] = 3;
+  wedgeTop[5] = wedgeTop[12] = 5;
+  const std::vector<int32_t> nineWithoutCentre = {1, 2, 3, 4, 5, 6, 7, 8, 0};
   const struct Row {
     const char* what;
     int32_t kind;
@@ -69,9 +78,9 @@ TEST_F(DispatchTest, TableOfFamiliesFacesNodeListsAndCounters) {
   } rows[] = {
       {"truss", tava::kTRUSS2D, {1, 2}, 1, 0, {}, 0, 0},
       {"triangle edge 4 does not exist", tava::kTRIANG, six, 4, 0, {}, 0, 0},
-      {"triangle edge 3", tava::kTRIANG, six, 3, 0, {3, 1, 6}, 1, 0},
+      {"triangle edge 3", tava::kTRIANG, six, 3, 0, {3, 1, 6}, 1, 3},
       {"plane edge 5 does not exist", tava::kPLANE2D, eight, 5, 0, {}, 0, 0},
-      {"plane edge 4", tava::kPLANE2D, eight, 4, 0, {4, 1, 8}, 1, 0},
+      {"plane edge 4", tava::kPLANE2D, eight, 4, 0, {4, 1, 8}, 1, 3},
       {"beam", tava::kBEAM3D, {1, 2, 3}, 2, 0, {1, 2}, 3, 2},
       {"axisymmetric shell", tava::kSHELLAX, {1, 2}, 1, 0, {1, 2}, 5, 2},
       {"three-node shell face 4: counted only", tava::kSHELL3, {1, 2, 3}, 4, 0, {}, 4, 0},
@@ -92,6 +101,12 @@ TEST_F(DispatchTest, TableOfFamiliesFacesNodeListsAndCounters) {
       {"brick face 6", tava::kSOLIDL, eight, 6, 0, {5, 8, 7, 6}, 2, 4},
       {"20-node brick face 1", tava::kSOLID, twenty, 1, 0, {1, 5, 6, 2, 17, 13, 18, 9}, 2, 8},
       {"20-node brick face 2, corners only", tava::kSOLIDPZ, cornersOnly, 2, 0, {2, 6, 7, 3}, 2, 4},
+      {"20-node brick face 5, mid-side nodes 9 and 10 only", tava::kSOLID, twoMidSides, 5, 0,
+       {1, 2, 3, 4, 9, 10, 11, 12}, 2, 8},
+      {"20-node brick face 5 collapsed to six nodes", tava::kSOLID, collapsedBottom, 5, 0, {1, 2, 3, 9, 10, 12}, 2, 6},
+      {"20-node wedge face 6 without its corner 1", tava::kSOLID, wedgeTop, 6, 0, {8, 7, 6, 15, 14, 16}, 2, 6},
+      {"four-node shell edge 3, node 4 absent", tava::kSHELL4, {1, 2, 3, 0}, 3, 0, {3, 1, 2}, 4, 2},
+      {"nine-node shell face 5 without centre node", tava::kSHELL9, nineWithoutCentre, 5, 0, nine, 4, 8},
       {"tetrahedron face 5 does not exist", tava::kTETRA4, {1, 2, 3, 4}, 5, 0, {}, 0, 0},
       {"tetrahedron face 6 does not exist", tava::kTETRA4R, {1, 2, 3, 4}, 6, 0, {}, 0, 0},
       {"tetrahedron face 2", tava::kTETRA4, {1, 2, 3, 4}, 2, 0, {1, 2, 4}, 2, 3},
@@ -100,6 +115,11 @@ TEST_F(DispatchTest, TableOfFamiliesFacesNodeListsAndCounters) {
   };
   for (const Row& r : rows) {
     SetElement(r.kind, r.nodes, {r.groupWord2, 0, 0, 0, 0, 0, 0});
+    tava::gElement.CurrentRealConstants[1] = 1.0f;
+    if (r.kind == tava::kSHELL4L) {  // one layer of thickness 1
+      tava::gElement.CurrentGroupWords[2] = 1;
+      tava::gElement.CurrentRealConstants[3] = 1.0f;
+    }
     tava::gWork.LoadVector.Fill(0.0);
     int32_t before[6];
     std::copy(std::begin(tava::PressureSurfaceCounts), std::end(tava::PressureSurfaceCounts), before);

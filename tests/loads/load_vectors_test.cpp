@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "loads/loads.h"
+#include "report/report_format.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
@@ -162,6 +163,9 @@ TEST_F(LoadVectorBuilder, GroupOutsideTheTableStopsBeforeItsRecordIsRead) {
 }
 
 TEST_F(LoadVectorBuilder, InertiaFlagOfTheRunOptions) {
+  // The mass properties of the inertia pass write their note into a report
+  // that this test does not open.
+  tava::SetReportLineSinkForTests([](int32_t, std::string_view) {});
   for (const int32_t asymmetric : {0, 1}) {
     testkit::ModelBuilder b = Brick();
     b.SetOption("LoadCaseFlags", 1, 1);
@@ -174,6 +178,7 @@ TEST_F(LoadVectorBuilder, InertiaFlagOfTheRunOptions) {
     EXPECT_EQ(mas.Int(31, 71 + 1), asymmetric == 0 ? 1 : 0) << asymmetric;
     tava::gWork.LoadVector.Free();
   }
+  tava::SetReportLineSinkForTests(nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The report formatter against golden text: every case's edit list and values
 // were written by a standard Fortran runtime (with commas between items) and
-// its output is the expected text, lines joined by '\n'. Also the parsing of
+// its output is the expected text, lines joined by '\n', except at the switch
+// points of G, where the exact rule on the binary value governs. Also the parsing of
 // edit lists, the end of a write, FormatText's buffer and the line sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,14 +73,25 @@ const std::vector<GoldenCase>& GoldenCases() {
     {"( G14.5 )", {1.0e100}, "   0.10000+101"},
     {"( G14.5 )", {0.0f}, "    0.0000    "},
     {"( G14.5 )", {0.0}, "    0.0000    "},
-    // A value that is the nearest real of its precision to a switch point lies on it.
+    // Values written as a switch point are the nearest real to it, on either
+    // side: the exact binary value decides the form.
     {"( G14.5 G14.5 G14.5 G14.5 G14.5 )",
      {0.999995, 9.99995, 99.9995, 0.0999995, 999.995},
-     "    1.0000        10.000        100.00       0.10000        1000.0    "},
+     "   0.99999        10.000        99.999       0.10000        1000.0    "},
     {"( G14.5 G14.5 G14.5 G14.5 G14.5 )",
      {0.999995f, 9.99995f, 99.9995f, 0.0999995f, 999.995f},
-     "    1.0000        10.000        100.00       0.10000        1000.0    "},
-    {"( G10.3 G10.4 G14.5 )", {99.95f, 0.99995f, 999.995f}, "  100.     1.000        1000.0    "},
+     "   0.99999        10.000        99.999       0.10000        999.99    "},
+    {"( G10.3 G10.4 G14.5 )", {99.95f, 0.99995f, 999.995f}, "  99.9    0.9999        999.99    "},
+    {"( G9.3 )", {0.09995}, "0.999E-01"},
+    {"( G12.6 )", {99.99995f}, " 99.9999    "},
+    {"( G14.5 )", {9999.949999999999}, "    9999.9    "},
+    {"( G14.5 )", {9999.95}, "    10000.    "},
+    {"( G14.5 )", {9999.950000000001}, "    10000.    "},
+    // A fixed form without room in its w-4 characters: the whole field.
+    {"( G6.3 )", {0.9995}, "******"},
+    {"( G6.3 G6.3 )", {-0.5f, 12.5f}, "************"},
+    // The 0 before the point of G's fixed form goes only when there is no room for it.
+    {"( G9.3 G8.3 G9.3 G8.3 )", {-0.5f, 0.5f, 0.5, -0.5}, "-.500    .500    0.500    ********"},
     // Short fields after long ones: no digit of an earlier field leaks into an exponent.
     {"( F40.30 G14.5 E12.5 G14.5 )",
      {1.0 / 3, 5.5e-3f, 5.5e11f, 123.0f},
@@ -138,6 +153,9 @@ const std::vector<GoldenCase>& GoldenCases() {
     {"( 'H' 2( I3 ) )", {1, 2, 3, 4, 5}, "H  1  2\n  3  4\n  5"},
     {"( 1P 2( E11.3 ) )", {1.0f, 2.0f, 3.0f}, "  1.000E+00  2.000E+00\n  3.000E+00"},
     {"( I2 ( 'x' ) I2 )", {1, 2, 3}, " 1x 2\nx 3"},
+    // Skips before a group and inside it stay skips where reversion resumes.
+    {"( I2 2X ( 1X 'b' I2 ) )", {1, 2, 3}, " 1   b 2\n b 3"},
+    {"( 'a' 3X ( 2X I2 ) 1X 'c' )", {1, 2, 3}, "a      1 c\n   2 c\n   3 c"},
     // Values running out mid-list: the text and slashes before the next data item still come.
     {"( 'N=' I4 ' M=' I4 )", {1}, "N=   1 M="},
     {"( I4 2X 'x' / I4 )", {1}, "   1  x\n"},
@@ -205,6 +223,7 @@ TEST(ReportFormat, MalformedListsNameTheirFault) {
       {"( I0 )", "a field width of 0"},
       {"( I2000 )", "a field width above 1000"},
       {"( -1X )", "a sign must precede a scale factor"},
+      {"( 1000( 1000( I4 ) ) )", "unrolls to more than 65536 items"},
   };
   for (const Bad& b : bad) {
     ReportLineFormat format(b.editList);
@@ -273,6 +292,110 @@ TEST(ReportFormat, WritesGoToTheUnitLineByLine) {
                                                                  {42, " text"}};
   EXPECT_EQ(gCaught, expected);
   EXPECT_EQ(&CachedReportLineFormat("( 'a' I2 / 'b' )"), &CachedReportLineFormat("( 'a' I2 / 'b' )"));
+}
+
+
+// ------------------------------------------------------ G at its switch points
+// The switch points of Gw.d are T(j) = (10^(d+1) - 5) x 10^(j-d-1): j = -1 is
+// the lower bound of the fixed form, j = 0 .. d the bounds between k = j and
+// k = j + 1 digits before the point (j = d: the exponent form again). Each is
+// taken as the nearest real and three reals either side, in both precisions,
+// and the form is checked against the exact rule worked out here in integer
+// arithmetic on the binary value m x 2^e.
+namespace gswitch {
+
+__extension__ typedef unsigned __int128 Wide;
+
+Wide Power10(int32_t n) {
+  Wide p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// A non-negative finite double as m x 2^e.
+void Split(double v, uint64_t& m, int32_t& e) {
+  int exponent = 0;
+  const double fraction = std::frexp(v, &exponent);  // v = fraction x 2^exponent, 0.5 <= fraction < 1
+  m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  e = exponent - 53;
+}
+
+// -1, 0, 1 as v is below, on or above T(j) of d digits.
+int Compare(double v, int32_t d, int32_t j) {
+  uint64_t m = 0;
+  int32_t e = 0;
+  Split(v, m, e);
+  // v <> A x 10^p with A = 10^(d+1) - 5 and p = j - d - 1 < 0: compare
+  // m x 2^e x 10^-p with A, each side times 2^-e when e < 0.
+  Wide left = static_cast<Wide>(m) * Power10(d + 1 - j);
+  Wide right = Power10(d + 1) - 5;
+  if (e >= 0) left <<= e;
+  else right <<= -e;
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+
+// The digits before the point in fixed form, or -1 for the exponent form.
+int32_t ExpectedDigitsBeforePoint(double v, int32_t d) {
+  if (Compare(v, d, -1) < 0 || Compare(v, d, d) >= 0) return -1;
+  for (int32_t k = 0; k <= d; ++k)
+    if (Compare(v, d, k) < 0) return k;
+  return -1;
+}
+
+// v rounded to the integer nearest v x 10^s (halfway to even), as digits.
+std::string RoundedDigits(double v, int32_t s) {
+  uint64_t m = 0;
+  int32_t e = 0;
+  Split(v, m, e);
+  Wide n = static_cast<Wide>(m) * Power10(s);
+  if (e >= 0) return std::to_string(static_cast<uint64_t>(n << e));
+  const Wide q = n >> -e, r = n - (q << -e), half = static_cast<Wide>(1) << (-e - 1);
+  const Wide rounded = r > half || (r == half && (q & 1) != 0) ? q + 1 : q;
+  return std::to_string(static_cast<uint64_t>(rounded));
+}
+
+template <class Real>
+void CheckSwitchPoints() {
+  for (int32_t d = 1; d <= 8; ++d) {
+    const int32_t w = d + 8;
+    const std::string edit = "( G" + std::to_string(w) + "." + std::to_string(d) + " )";
+    ReportLineFormat format(edit);
+    for (int32_t j = -1; j <= d; ++j) {
+      std::string decimal = std::string(static_cast<size_t>(d), '9') + "5e" + std::to_string(j - d - 1);
+      Real at = static_cast<Real>(std::strtod(decimal.c_str(), nullptr));
+      for (int step = 0; step < 3; ++step) at = std::nextafter(at, Real(0));
+      for (int step = -3; step <= 3; ++step, at = std::nextafter(at, Real(1e30))) {
+        const double v = static_cast<double>(at);
+        SCOPED_TRACE(edit + " of " + std::to_string(v) + " step " + std::to_string(step));
+        const std::vector<std::string> lines = LayOutReportLines(format, {at});
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& field = lines[0];
+        ASSERT_EQ(static_cast<int32_t>(field.size()), w);
+        const int32_t k = ExpectedDigitsBeforePoint(v, d);
+        if (k < 0) {
+          EXPECT_NE(field.find('E'), std::string::npos) << field;
+          continue;
+        }
+        ASSERT_EQ(field.substr(static_cast<size_t>(w - 4)), "    ") << field;
+        const std::string number = field.substr(0, static_cast<size_t>(w - 4));
+        const size_t point = number.find('.');
+        ASSERT_NE(point, std::string::npos) << field;
+        EXPECT_EQ(static_cast<int32_t>(number.size() - point - 1), d - k) << field;
+        std::string digits;
+        for (char c : number)
+          if (c >= '0' && c <= '9') digits += c;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        EXPECT_EQ(digits, RoundedDigits(v, d - k)) << field;
+      }
+    }
+  }
+}
+
+}  // namespace gswitch
+
+TEST(ReportFormat, GeneralSwitchPointsFollowTheExactRule) {
+  gswitch::CheckSwitchPoints<double>();
+  gswitch::CheckSwitchPoints<float>();
 }
 
 }  // namespace

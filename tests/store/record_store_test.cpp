@@ -481,4 +481,43 @@ TEST_F(RecordStoreTest, RefusedFileIsNamedInTheScrollBack) {
   EXPECT_NE(line.find("block size 20000"), std::string::npos) << line;
 }
 
+// A record whose first word names another key belongs to another record in
+// the stores that key their records there; the curve table, the design
+// constraints, the dynamic response and the water-motion index keep other
+// data in that word.
+TEST_F(RecordStoreTest, FirstWordIsCheckedOnlyWhereItHoldsTheKey) {
+  HostContext context{};
+  std::vector<char> text(8192, 0);
+  std::vector<int32_t> lengths(16, 0);
+  context.Rows = 10;
+  context.ScrollBackText = text.data();
+  context.ScrollBackLengths = lengths.data();
+  HostContext* saved = SavedHostContext;
+  SavedHostContext = &context;
+
+  const int32_t otherData[] = {kStoreITC, kStoreONC, kStoreOEC, kStoreWMT};
+  for (int32_t store : otherData) {
+    StoreFileWriter w(8, 10);
+    w.SetInt(2, 1, 57);
+    w.SetInt(2, 2, 9);
+    Write(store, w);
+  }
+  StoreFileWriter nodes(8, 10);
+  nodes.SetInt(2, 1, 5);
+  nodes.SetInt(2, 2, 9);
+  Write(kStoreNOD, nodes);
+  Init();
+  for (int32_t store : otherData) {
+    EXPECT_EQ(ReadStoreInt(store, 2, 1), 57) << storetest::kExtensions[store - 1];
+    EXPECT_EQ(ReadStoreInt(store, 2, 2), 9) << storetest::kExtensions[store - 1];
+  }
+  EXPECT_EQ(ReadStoreInt(kStoreNOD, 2, 2), 0);
+  SavedHostContext = saved;
+
+  ASSERT_EQ(context.ScrollBackCount, 1);
+  const std::string line(text.data(), static_cast<size_t>(lengths[0]));
+  EXPECT_NE(line.find(PathOf(kStoreNOD)), std::string::npos) << line;
+  EXPECT_NE(line.find("holds the record of key 5"), std::string::npos) << line;
+}
+
 }  // namespace

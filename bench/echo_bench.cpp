@@ -1,0 +1,131 @@
+// Speed of the input echo on a million-element SOLID block (the model of
+// tava-mkmodel block 100 100 100: 1 030 301 nodes, 10 201 of them restrained):
+// the node table, the restraint table and the element table written to the
+// report file, beside the bulk reading of the same model's files, in one run.
+// The model is built once per run in a temp folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "report/report.h"
+#include "report/report_format.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/model_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCells = 100;
+
+// The stem of the model, written on first use and removed at exit.
+const std::string& ModelStem() {
+  static const std::string stem = [] {
+    const fs::path dir = fs::temp_directory_path() / ("tava_echo_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string s = (dir / "BLOCK").string();
+    testkit::ModelBuilder b;
+    testkit::AddBlockExample(b, kCells, kCells, kCells);
+    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
+    return s;
+  }();
+  return stem;
+}
+
+void SetProblem() {
+  const std::string& stem = ModelStem();
+  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+}
+
+void ReadModelFiles() {
+  tava::ReadNodeFile();
+  tava::ReadGroupFile();
+  tava::ReadElementFile();
+  tava::ReadRestraintFile();
+  tava::ReadMaterialFile();
+}
+
+void BM_ReadModelFiles(benchmark::State& state) {
+  SetProblem();
+  for (auto _ : state) {
+    ReadModelFiles();
+    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
+  }
+  state.counters["nodes"] = tava::gModel.NodeCount;
+  state.counters["elements"] = tava::gModel.ElementCount;
+}
+BENCHMARK(BM_ReadModelFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The model loaded as a pass loads it, every degree of freedom of a node with
+// an equation of its own and the restrained ones without.
+void LoadForEcho() {
+  tava::InitRunState();
+  SetProblem();
+  tava::ProbeProblemFiles();
+  tava::InitStoreFiles();
+  tava::LoadNodesAndElements();
+  tava::LoadRestraintsAndProperties();
+  tava::ModelArrays& m = tava::gModel;
+  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
+  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
+  int32_t e = 0;
+  for (int32_t n = 1; n <= m.HighestNode; ++n)
+    for (int32_t k = 1; k <= 3; ++k) tava::gNumbering.EquationNumbers(k, n) = n <= 10201 ? 0 : ++e;
+}
+
+void BM_EchoTables(benchmark::State& state) {
+  LoadForEcho();
+  const std::string out = ModelStem() + ".OUT";
+  for (auto _ : state) {
+    tava::OpenUnit(tava::kReportUnit);
+    tava::PrintNodalInputData();
+    tava::PrintRestraintCodes();
+    tava::PrintElementTable();
+    tava::CloseUnit(tava::kReportUnit);
+  }
+  state.counters["report_MB"] = static_cast<double>(fs::file_size(out)) / 1.0e6;
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_EchoTables)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DropLine(int32_t, std::string_view line) { benchmark::DoNotOptimize(line.data()); }
+
+// The same tables laid out and dropped: the formatter alone, without the file.
+void BM_EchoTablesLaidOutOnly(benchmark::State& state) {
+  LoadForEcho();
+  tava::SetReportLineSinkForTests(DropLine);
+  for (auto _ : state) {
+    tava::PrintNodalInputData();
+    tava::PrintRestraintCodes();
+    tava::PrintElementTable();
+  }
+  tava::SetReportLineSinkForTests(nullptr);
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_EchoTablesLaidOutOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each table alone, laid out and dropped.
+template <void (*Table)()>
+void BM_TableLaidOutOnly(benchmark::State& state) {
+  LoadForEcho();
+  tava::SetReportLineSinkForTests(DropLine);
+  for (auto _ : state) Table();
+  tava::SetReportLineSinkForTests(nullptr);
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_TableLaidOutOnly<tava::PrintNodalInputData>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableLaidOutOnly<tava::PrintElementTable>)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+// The inertia steps of one load case with gravity on a million-element
+// SOLID block (100 x 100 x 100 8-node bricks): the nodal body accelerations,
+// every element's inertia load through its mass kernel, and the mass
+// properties; beside the bulk reading of the same model's files, in one run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "loads/loads.h"
+#include "report/report_format.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/model_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCells = 100;
+
+testkit::ModelBuilder BlockModel() {
+  testkit::ModelBuilder b;
+  testkit::AddBlock(b, kCells, kCells, kCells, 1.0, 1.0, 1.0, 8);
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+  for (int32_t n = 1; n <= (kCells + 1) * (kCells + 1); ++n) b.AddRestraint(n, 111);
+  b.SetMasInt(5, 17, 1);
+  b.SetOption("LoadCaseFlags", 1, 1);
+  testkit::StoreFileWriter& ilc = b.Store(".ILC", 40, 50);
+  ilc.SetInt(1, 1, 1);
+  ilc.SetInt(1, 3, 1);
+  ilc.SetFloats(1, 15, {0.0f, 0.0f, -9.81f});
+  return b;
+}
+
+// The stem of the model, written on first use and removed at exit.
+const std::string& ModelStem() {
+  static const std::string stem = [] {
+    const fs::path dir = fs::temp_directory_path() / ("tava_inertia_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string s = (dir / "BLOCK").string();
+    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
+    return s;
+  }();
+  return stem;
+}
+
+void ReadModel() {
+  const std::string& stem = ModelStem();
+  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+  tava::ReadNodeFile();
+  tava::ReadGroupFile();
+  tava::ReadElementFile();
+  tava::ReadRestraintFile();
+  tava::ReadMaterialFile();
+}
+
+void BM_BulkReaders(benchmark::State& state) {
+  for (auto _ : state) {
+    ReadModel();
+    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
+  }
+  state.counters["elements"] = tava::gModel.ElementCount;
+}
+BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void IgnoreReportLine(int32_t, std::string_view) {}
+
+void BM_InertiaStepsOfOneCase(benchmark::State& state) {
+  ReadModel();
+  tava::InitStoreFiles();
+  tava::ProbeProblemFiles();
+  tava::SetReportLineSinkForTests(IgnoreReportLine);
+  tava::gWork.LoadVector.Allocate(static_cast<int64_t>(tava::gModel.HighestNode) * tava::gModel.DofPerNode);
+  double weight = 0.0;
+  for (auto _ : state) {
+    int32_t lc = 1, code = 1, order = 0;
+    tava::gTotals = tava::LoadTotals{};
+    tava::gWork.LoadVector.Fill(0.0);
+    tava::gElement.LastFetchedElement = 0;
+    tava::ComputeNodalBodyAccelerations(lc, code);
+    for (int32_t e = 1; e <= tava::gModel.HighestElement; ++e) tava::AddElementInertiaLoads(order, e);
+    tava::ComputeMassProperties(order, lc);
+    tava::gLoad.NodalBodyAccelerations.Free();
+    weight = 0.0;
+    for (int64_t i = 3; i <= tava::gWork.LoadVector.size(); i += 3) weight += tava::gWork.LoadVector(i);
+    benchmark::DoNotOptimize(weight);
+  }
+  tava::SetReportLineSinkForTests(nullptr);
+  state.counters["weight"] = -weight;
+  state.counters["elements"] = tava::gModel.ElementCount;
+}
+BENCHMARK(BM_InertiaStepsOfOneCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
