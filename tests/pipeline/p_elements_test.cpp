@@ -127,6 +127,24 @@ TEST_F(PElements, InLineTetraEquationsAreTheDimensionOfTheOrderPSpace) {
   }
 }
 
+// Faces follow the highest node of the element that makes them, then the
+// element's interior: for the two elements at p = 4 (faces 15-18 of element
+// 1 after node 10, its interior 22, faces 19-21 of element 2 after node 14,
+// its interior 23).
+TEST_F(PElements, FacesAndInteriorsAreNumberedAfterTheirElementsHighestNode) {
+  ASSERT_EQ(Run(TetraModel(Mesh::Two, 4)), 0) << LogText();
+  const Ida r = ReadIda(stem_);
+  ASSERT_TRUE(r.Ok);
+  std::vector<std::pair<int32_t, int32_t>> firsts;  // (first equation, entry)
+  for (int32_t i = 1; i <= r.EntryCount; ++i)
+    if (r.Numbers[static_cast<size_t>(i - 1)][0] != 0) firsts.push_back({r.Numbers[static_cast<size_t>(i - 1)][0], i});
+  std::sort(firsts.begin(), firsts.end());
+  std::vector<int32_t> order;
+  for (const auto& f : firsts) order.push_back(f.second);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 22, 11, 12, 13, 14, 19, 20, 21,
+                                         23}));
+}
+
 // One element of each other p-kind: the plane, triangle and layered-shell
 // families count their modes per node.
 TEST_F(PElements, OtherPKindsCountTheirEdgeAndCentreModes) {
