@@ -55,27 +55,6 @@ void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t&
 void MarkListedNodes();
 void EndPNodeSetup(int32_t& pNodeDofCount, float tolerance);
 
-// ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
-// Before the numbering: rotation digits of chain nodes equal to the first
-// node's are dropped. After it: zero rotation slots take the first node's.
-void CoupleRotationCodes(int32_t rbarPairCount);
-void CoupleRotationEquations(int32_t rbarPairCount);
-// On the chain in ChainNodes(1 .. chainLength), first node first.
-void DropChainRotationDigits(int32_t chainLength);
-void ShareChainRotationEquations(int32_t chainLength);
-
-// ------------------------------------------------ coupled sets (coupled_sets.cpp)
-// Per DOF, the coupled sets of .ICT in the global system joined into groups:
-// one member of each group keeps its digit, the others lose it (counter += 1
-// for each cleared 3). Called before the numbering of a pass, with the pass's
-// own counter.
-void ApplyCouplingCodes(int32_t& counter);
-// After the numbering: every member of a group takes its keeper's equation.
-void ShareCoupledEquations();
-// Slot dof of every member of the set in .ICT record := equation, when the
-// record holds a set of the global system on that DOF.
-void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
-
 // ------------------------------------- p-element nodes and faces (p_elements.cpp)
 // The p-element set-up of NumberEquations (pOrder > 0): node classes, TETRA10
 // faces and interiors, mode nodes in the mode-node variant, the face-constraint
@@ -114,6 +93,27 @@ void WriteEdgeModeRestraints(int32_t modeNode, int32_t midSideNode, int32_t& res
                              int32_t& position);
 void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t faceCount, int32_t& restraintCount,
                              int32_t slot, int32_t& position);
+
+// ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
+// Before the numbering: rotation digits of chain nodes equal to the first
+// node's are dropped. After it: zero rotation slots take the first node's.
+void CoupleRotationCodes(int32_t rbarPairCount);
+void CoupleRotationEquations(int32_t rbarPairCount);
+// On the chain in ChainNodes(1 .. chainLength), first node first.
+void DropChainRotationDigits(int32_t chainLength);
+void ShareChainRotationEquations(int32_t chainLength);
+
+// ------------------------------------------------ coupled sets (coupled_sets.cpp)
+// Per DOF, the coupled sets of .ICT in the global system joined into groups:
+// one member of each group keeps its digit, the others lose it (counter += 1
+// for each cleared 3). Called before the numbering of a pass, with the pass's
+// own counter.
+void ApplyCouplingCodes(int32_t& counter);
+// After the numbering: every member of a group takes its keeper's equation.
+void ShareCoupledEquations();
+// Slot dof of every member of the set in .ICT record := equation, when the
+// record holds a set of the global system on that DOF.
+void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
 
 // ------------------------------------------------ nonlinear numbering
 void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
