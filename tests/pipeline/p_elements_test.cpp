@@ -141,8 +141,35 @@ TEST_F(PElements, FacesAndInteriorsAreNumberedAfterTheirElementsHighestNode) {
   std::sort(firsts.begin(), firsts.end());
   std::vector<int32_t> order;
   for (const auto& f : firsts) order.push_back(f.second);
-  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 22, 11, 12, 13, 14, 19, 20, 21,
-                                         23}));
+  EXPECT_EQ(order,
+            (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 22, 11, 12, 13, 14, 19, 20, 21, 23}));
+}
+
+// A p-adaptive pass told to raise the node orders ((4,31) = -2, (20,9) = 1):
+// the orders of .NOD field 10 (2 on the mid-side nodes) go up by one below
+// the highest order, and the pass numbers the element as one of order 3.
+TEST_F(PElements, AdaptivePassRaisesTheNodeOrdersOfTheNodeStore) {
+  for (int32_t raise : {1, 0}) {
+    SCOPED_TRACE("raise option " + std::to_string(raise));
+    testkit::ModelBuilder b = TetraModel(Mesh::One, 4);
+    b.SetOption("AdaptiveMethodOption", 2);
+    b.SetOption("PassPOrderOption", 2);
+    b.SetMasInt(20, 2, 3);   // passes
+    b.SetMasInt(4, 31, -2);  // raise the orders
+    b.SetMasInt(4, 32, 3);
+    b.SetMasInt(20, 9, raise);
+    for (int32_t n = 5; n <= 10; ++n) b.SetField(".NOD", n, 10, 2);
+    ASSERT_EQ(Run(b), 0) << LogText();
+    const Ida r = ReadIda(stem_);
+    ASSERT_TRUE(r.Ok);
+    // Without the raise option the orders of field 10 are not read: the
+    // mid-side nodes take the pass order 2.
+    EXPECT_EQ(r.PCodes[4], raise == 1 ? 3 : 2);
+    EXPECT_EQ(r.EquationTotal, raise == 1 ? 60 : 30);
+    bool ok = false;
+    const auto records = pipetest::ReadFramedRecords(stem_ + ".IDA", ok);
+    EXPECT_EQ(pipetest::Words(records[2])[4], 0) << "a negative adaptive pass ends as 0";
+  }
 }
 
 // One element of each other p-kind: the plane, triangle and layered-shell
