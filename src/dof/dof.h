@@ -55,27 +55,6 @@ void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t&
 void MarkListedNodes();
 void EndPNodeSetup(int32_t& pNodeDofCount, float tolerance);
 
-// ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
-// Before the numbering: rotation digits of chain nodes equal to the first
-// node's are dropped. After it: zero rotation slots take the first node's.
-void CoupleRotationCodes(int32_t rbarPairCount);
-void CoupleRotationEquations(int32_t rbarPairCount);
-// On the chain in ChainNodes(1 .. chainLength), first node first.
-void DropChainRotationDigits(int32_t chainLength);
-void ShareChainRotationEquations(int32_t chainLength);
-
-// ------------------------------------------------ coupled sets (coupled_sets.cpp)
-// Per DOF, the coupled sets of .ICT in the global system joined into groups:
-// one member of each group keeps its digit, the others lose it (counter += 1
-// for each cleared 3). Called before the numbering of a pass, with the pass's
-// own counter.
-void ApplyCouplingCodes(int32_t& counter);
-// After the numbering: every member of a group takes its keeper's equation.
-void ShareCoupledEquations();
-// Slot dof of every member of the set in .ICT record := equation, when the
-// record holds a set of the global system on that DOF.
-void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
-
 // ------------------------------------- p-element nodes and faces (p_elements.cpp)
 // The p-element set-up of NumberEquations (pOrder > 0): node classes, TETRA10
 // faces and interiors, mode nodes in the mode-node variant, the face-constraint
@@ -115,9 +94,49 @@ void WriteEdgeModeRestraints(int32_t modeNode, int32_t midSideNode, int32_t& res
 void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t faceCount, int32_t& restraintCount,
                              int32_t slot, int32_t& position);
 
-// ------------------------------------------------ nonlinear numbering
+// ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
+// Before the numbering: rotation digits of chain nodes equal to the first
+// node's are dropped. After it: zero rotation slots take the first node's.
+void CoupleRotationCodes(int32_t rbarPairCount);
+void CoupleRotationEquations(int32_t rbarPairCount);
+// On the chain in ChainNodes(1 .. chainLength), first node first.
+void DropChainRotationDigits(int32_t chainLength);
+void ShareChainRotationEquations(int32_t chainLength);
+
+// ------------------------------------------------ coupled sets (coupled_sets.cpp)
+// Per DOF, the coupled sets of .ICT in the global system joined into groups:
+// one member of each group keeps its digit, the others lose it (counter += 1
+// for each cleared 3). Called before the numbering of a pass, with the pass's
+// own counter.
+void ApplyCouplingCodes(int32_t& counter);
+// After the numbering: every member of a group takes its keeper's equation.
+void ShareCoupledEquations();
+// Slot dof of every member of the set in .ICT record := equation, when the
+// record holds a set of the global system on that DOF.
+void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
+
+// ------------------------------------ nonlinear numbering (numbering_nonlinear.cpp)
+// The status digit of one DOF in the words that nonlinear passes rebuild;
+// statuses 3, 4 and 7 give negative equation numbers.
+enum NonlinearDofStatusCode : int32_t {
+  kNonlinearNoDof = 0,
+  kNonlinearFree = 1,
+  kNonlinearFixed = 2,
+  kNonlinearKept = 3,            // kept restraint: zero value under the keep flag, or on a curve while kept
+  kNonlinearPrescribed = 4,      // prescribed by a time curve
+  kNonlinearPotential = 5,       // SOLIDPZ potential DOF
+  kNonlinearLocalFixed = 6,      // local-system triad holding fixed DOFs
+  kNonlinearLocalKept = 7,       // local-system triad holding a kept restraint
+  kNonlinearLocalPrescribed = 8, // local-system triad holding a curve-prescribed DOF
+};
+// Rebuilds every node's word from its restraint record and time curves,
+// numbers the equations node by node (extra nodes of .SL1 last) and sets the
+// counters of gNonlinearCounts.
 void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
                               int32_t& keptRestraintCount);
+// Slots 1 .. 6 of node by the digits of word; a word below 1 clears them.
+void NumberNodeEquationsNonlinear(int32_t node, int32_t word, int32_t& equationTotal, int32_t& keptRestraintCount);
+// One .LDT record of PrescribedValueCount values per used time curve.
 void WritePrescribedDisplacements(int32_t& highestNode);
 
 // Counts of the nonlinear numbering written to .LDT record 3.

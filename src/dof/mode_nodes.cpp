@@ -72,9 +72,9 @@ int32_t ReadWord(int32_t slot, int64_t word) {
 // each in one).
 struct ModeNumbering {
   int32_t FaceCount = 0;
-  std::vector<int32_t> List;         // kListWords per element
-  std::vector<int32_t> NewKinds;     // kinds of the mode nodes of this call
-  int32_t KindsFrom = 0;             // ModeNodeCount before the first stage
+  std::vector<int32_t> List;      // kListWords per element
+  std::vector<int32_t> NewKinds;  // kinds of the mode nodes of this call
+  int32_t KindsFrom = 0;          // ModeNodeCount before the first stage
   int32_t HighestLevel = kSetUpLevel;
   std::vector<int32_t> EdgeMode, FaceMode;
 };
@@ -85,8 +85,8 @@ struct RestraintEntries {
   int64_t FirstPosition = -1;
 } gEntries;
 
-void AppendRestraintEntry(int32_t modeNode, int32_t dof, double value, int32_t system, int32_t node,
-                          int32_t& count, int32_t& position) {
+void AppendRestraintEntry(int32_t modeNode, int32_t dof, double value, int32_t system, int32_t node, int32_t& count,
+                          int32_t& position) {
   if (gEntries.FirstPosition < 0) gEntries.FirstPosition = position;
   uint8_t bytes[24];
   const int32_t head[2] = {modeNode, dof}, tail[2] = {system, node};
@@ -213,8 +213,8 @@ int32_t ResumedModeNodeCount() {
   const int64_t most = size >= 8 ? (size - 8) / 4 : -1;
   if (size < 8 || v < gModel.HighestNode || v > most) {
     StopOnResumedValue(slot, "gives " + std::to_string(v) + " nodes with mode nodes in a file of " +
-                                 std::to_string(size) + " bytes; the model has " +
-                                 std::to_string(gModel.HighestNode) + " nodes");
+                                 std::to_string(size) + " bytes; the model has " + std::to_string(gModel.HighestNode) +
+                                 " nodes");
   }
   return v;
 }
@@ -225,8 +225,8 @@ int32_t ResumedRestraintCount() {
   const int32_t v = ReadWord(slot, 0);
   const int64_t most = size >= 4 ? (size - 4) / 24 : -1;
   if (size < 4 || v < 0 || v > most) {
-    StopOnResumedValue(slot, "gives " + std::to_string(v) + " restraint entries in a file of " +
-                                 std::to_string(size) + " bytes");
+    StopOnResumedValue(
+        slot, "gives " + std::to_string(v) + " restraint entries in a file of " + std::to_string(size) + " bytes");
   }
   return v;
 }
@@ -242,8 +242,8 @@ void CheckResumedList(const ModeNumbering& n) {
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     const int32_t level = n.List[static_cast<size_t>(kListWords) * static_cast<size_t>(e - 1)];
     if (level < kSetUpLevel || level > kLastModeLevel) {
-      StopOnResumedValue(slot, "gives element " + std::to_string(e) + " the level " + std::to_string(level) +
-                                   "; levels are 2 to 5");
+      StopOnResumedValue(
+          slot, "gives element " + std::to_string(e) + " the level " + std::to_string(level) + "; levels are 2 to 5");
     }
   }
 }
@@ -296,7 +296,8 @@ void NumberModeNodesByLevel(int32_t& faceCount) {
   n.FaceCount = faceCount;
   WriteNodeKinds();
   const int32_t pass = gPass.AdaptivePass;
-  const int32_t s = (pass > 0 ? gPass.PassPOrder - 2 + pass : pass) + (gPass.AdaptiveState == kPAdaptivePassState ? 1 : 0);
+  const int32_t s =
+      (pass > 0 ? gPass.PassPOrder - 2 + pass : pass) + (gPass.AdaptiveState == kPAdaptivePassState ? 1 : 0);
   if (s < 1) return;
   LoadList(n);
   int32_t count = 0, position = 1;
@@ -366,8 +367,7 @@ void WriteEdgeModeRestraints(int32_t modeNode, int32_t midSideNode, int32_t& cou
       AppendRestraintEntry(modeNode, k, RestraintValue(r, k), system, midSideNode, count, position);
 }
 
-void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t, int32_t& count, int32_t,
-                             int32_t& position) {
+void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t, int32_t& count, int32_t, int32_t& position) {
   const int64_t row = 4 * (int64_t{face} - gModel.HighestNode - 1);
   const Array1<int32_t>& table = gNumbering.FaceTable.flat();
   if (row < 0 || row + 4 > table.size()) return;
@@ -381,8 +381,8 @@ void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t, int32_t& c
     bool all = true;
     for (int32_t r : record) all = all && GetDecimalDigit(gModel.RestraintRecords(2, r), k) > 0;
     if (all)
-      AppendRestraintEntry(modeNode, k, RestraintValue(record[0], k), gModel.RestraintRecords(3, record[0]), a,
-                           count, position);
+      AppendRestraintEntry(modeNode, k, RestraintValue(record[0], k), gModel.RestraintRecords(3, record[0]), a, count,
+                           position);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@ namespace {
 constexpr int32_t kTRIANG = 2, kPLANE2D = 42, kSHELL9L = 91, kTETRA10 = 92;
 constexpr int32_t kModeNodeVariant = 2;
 constexpr float kPTolerance = 1.0E-7f;
-constexpr int32_t kTetraOrderLimit = 5;   // the face and interior modes go up to order 5
-constexpr int32_t kEdgeOrderLimit = 10;   // the edge family's last order
+constexpr int32_t kTetraOrderLimit = 5;  // the face and interior modes go up to order 5
+constexpr int32_t kEdgeOrderLimit = 10;  // the edge family's last order
 constexpr int32_t kFaceCodeBase = 20, kInteriorCodeBase = 30;
 
+// Corners of TETRA10 face j: the other three vertices in ascending order.
+constexpr int32_t kFaceCorners[5][3] = {{0, 0, 0}, {2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
 // Mid-edge local nodes of TETRA10 face j (opposite vertex j).
 constexpr int32_t kFaceMidNodes[5][3] = {{0, 0, 0}, {6, 9, 10}, {7, 8, 10}, {5, 8, 9}, {5, 6, 7}};
 
@@ -36,9 +39,7 @@ int32_t PCodeOf(int64_t entry) {
   return entry >= 1 && entry <= codes.size() ? codes(entry) : 0;
 }
 
-bool ModeNodePass(int32_t pNodeDofCount) {
-  return gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3;
-}
+bool ModeNodePass(int32_t pNodeDofCount) { return gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3; }
 
 // The p arrays that start-up sizes for p-element passes.
 void RequirePArrays() {
@@ -61,46 +62,44 @@ void RequirePArrays() {
 void RequireEntryRoom(int64_t entryCount) {
   const NumberingArrays& a = gNumbering;
   int64_t room = gStart.EntryCapacity;
-  room = std::min({room, a.NodeOrder.size(), a.EntryPCodes.size(), a.EquationNumbers.columns(),
-                   gWork.NodeDofCodes.size()});
+  room = std::min(
+      {room, a.NodeOrder.size(), a.EntryPCodes.size(), a.EquationNumbers.columns(), gWork.NodeDofCodes.size()});
   if (entryCount > room) {
     StopWithText("The TETRA10 faces and interiors need " + std::to_string(entryCount) +
                  " numbered entries; the numbering arrays hold " + std::to_string(room));
   }
 }
 
-// A sorted corner triple and the face it names, in an open-addressing table
-// of face numbers (1 .. faces), so that every face is found in constant time.
+// The faces met so far, listed at their lowest corner: the other two corners
+// and the face number, in a run per node sized from the element lists, so
+// that a face is found among the few faces of its lowest corner.
 class FaceFinder {
  public:
-  explicit FaceFinder(int64_t faces) {
-    size_t n = 16;
-    while (n < 2 * static_cast<size_t>(faces) + 1) n <<= 1;
-    slots_.assign(n, 0);
-    keys_.reserve(static_cast<size_t>(faces));
+  void Reserve(const std::vector<int32_t>& facesAtNode) {
+    start_.assign(facesAtNode.size() + 1, 0);
+    for (size_t n = 0; n < facesAtNode.size(); ++n) start_[n + 1] = start_[n] + facesAtNode[n];
+    used_.assign(facesAtNode.size(), 0);
+    records_.resize(static_cast<size_t>(start_.back()));
   }
-  // The face with these corners, or 0; a new face is added with number next.
+  // The face with these corners, or 0 when it is new (then it is listed as next).
   int32_t FindOrAdd(int32_t a, int32_t b, int32_t c, int32_t next) {
-    std::array<int32_t, 3> k{a, b, c};
-    std::sort(k.begin(), k.end());
-    const uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(k[0])) * 0x9E3779B97F4A7C15ull) ^
-                       (static_cast<uint64_t>(static_cast<uint32_t>(k[1])) * 0xC2B2AE3D27D4EB4Full) ^
-                       (static_cast<uint64_t>(static_cast<uint32_t>(k[2])) * 0x165667B19E3779F9ull);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = (h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
-      const int32_t f = slots_[i];
-      if (f == 0) {
-        slots_[i] = next;
-        keys_.push_back(k);
-        return 0;
-      }
-      if (keys_[static_cast<size_t>(f - 1)] == k) return f;
-    }
+    int32_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
+    const int32_t mid = a + b + c - lo - hi;
+    const size_t first = static_cast<size_t>(start_[static_cast<size_t>(lo)]);
+    int32_t& used = used_[static_cast<size_t>(lo)];
+    for (size_t i = first; i < first + static_cast<size_t>(used); ++i)
+      if (records_[i].Mid == mid && records_[i].High == hi) return records_[i].Face;
+    records_[first + static_cast<size_t>(used++)] = {mid, hi, next};
+    return 0;
   }
 
  private:
-  std::vector<int32_t> slots_;
-  std::vector<std::array<int32_t, 3>> keys_;
+  struct Record {
+    int32_t Mid, High, Face;
+  };
+  std::vector<int64_t> start_;
+  std::vector<int32_t> used_;
+  std::vector<Record> records_;
 };
 
 // The highest node of each element's TetraNodes row (0 for other elements).
@@ -117,17 +116,28 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
   NumberingArrays& a = gNumbering;
   std::fill_n(a.ElementFaces.data(), a.ElementFaces.flat().size(), 0);
   faceCount = 0;
-  FaceFinder finder(4 * int64_t{E});
   highest.assign(static_cast<size_t>(E) + 1, 0);
   anchors.clear();
-  Array1<int32_t>& table = a.FaceTable.flat();
+  // Room at each node for the faces whose lowest corner it is.
+  std::vector<int32_t> facesAtNode(static_cast<size_t>(H) + 1, 0);
   for (int32_t e = 1; e <= E; ++e) {
     const int32_t h = HighestTetraNode(e);
     highest[static_cast<size_t>(e)] = h;
     if (h == 0) continue;
     for (int32_t j = 1; j <= 4; ++j) {
-      int32_t local[3];
-      ListOtherCorners(j, local);
+      const int32_t* local = kFaceCorners[j];
+      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+      if (A != 0 && B != 0 && C != 0) facesAtNode[static_cast<size_t>(std::min({A, B, C}))] += 1;
+    }
+  }
+  FaceFinder finder;
+  finder.Reserve(facesAtNode);
+  Array1<int32_t>& table = a.FaceTable.flat();
+  for (int32_t e = 1; e <= E; ++e) {
+    const int32_t h = highest[static_cast<size_t>(e)];
+    if (h == 0) continue;
+    for (int32_t j = 1; j <= 4; ++j) {
+      const int32_t* local = kFaceCorners[j];
       const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
       if (A == 0 || B == 0 || C == 0) continue;  // an absent corner makes no face
       const int32_t f = finder.FindOrAdd(A, B, C, faceCount + 1);
@@ -186,8 +196,8 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   int32_t next = 1;
   for (int64_t i = 1; i <= total; ++i)
-    gNumbering.NodeOrder(i) = placed[static_cast<size_t>(i)] != 0 ? placed[static_cast<size_t>(i)]
-                                                                   : nodes[static_cast<size_t>(next++)];
+    gNumbering.NodeOrder(i) =
+        placed[static_cast<size_t>(i)] != 0 ? placed[static_cast<size_t>(i)] : nodes[static_cast<size_t>(next++)];
 }
 
 // In-line order: the interiors of elements with h(e) = 0 first, then after
@@ -275,9 +285,8 @@ CornerRestraint RestraintOf(int32_t node) {
 }  // namespace
 
 void ListOtherCorners(int32_t vertex, int32_t corners[3]) {
-  int32_t n = 0;
-  for (int32_t k = 1; k <= 4; ++k)
-    if (k != vertex && n < 3) corners[n++] = k;
+  const int32_t j = vertex >= 1 && vertex <= 4 ? vertex : 0;
+  for (int32_t i = 0; i < 3; ++i) corners[i] = kFaceCorners[j][i];
 }
 
 void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder) {
@@ -294,11 +303,20 @@ void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder) {
     const int32_t kind = gElement.CurrentKind;
     int32_t d = 0, nodes = 0, corners = 0;
     switch (kind) {
-      case kPLANE2D: d = 2, nodes = 8, corners = 4; break;
-      case kTRIANG: d = 2, nodes = 6, corners = 3; break;
-      case kTETRA10: d = 3, nodes = 10, corners = 4; break;
-      case kSHELL9L: d = 6, nodes = 9, corners = 4; break;
-      default: continue;
+      case kPLANE2D:
+        d = 2, nodes = 8, corners = 4;
+        break;
+      case kTRIANG:
+        d = 2, nodes = 6, corners = 3;
+        break;
+      case kTETRA10:
+        d = 3, nodes = 10, corners = 4;
+        break;
+      case kSHELL9L:
+        d = 6, nodes = 9, corners = 4;
+        break;
+      default:
+        continue;
     }
     if (kind == kTETRA10 && highestOrder > kTetraOrderLimit) StopWithMessage(kTetraOrderMessage);
     if (kind == kSHELL9L && highestOrder > kTetraOrderLimit) StopWithMessage(kShellOrderMessage);
@@ -395,13 +413,13 @@ void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, 
     const int64_t row = 4 * (int64_t{entry} - H - 1);
     const int32_t corner[3] = {table(row + 2), table(row + 3), table(row + 4)};
     w = 0;
-    for (int32_t k = 1; k <= 3; ++k) {
+    for (int32_t k = 1, scale = 1; k <= 3 && b >= 1; ++k, scale *= 10) {
       bool carried = false;
       for (int32_t n : corner) {
-        const int32_t digit = GetDecimalDigit(gWork.NodeDofCodes(n), k);
+        const int32_t digit = std::abs(gWork.NodeDofCodes(n)) / scale % 10;
         carried = carried || (digit != 0 && digit != kDofRestrained && digit != kDofRestrainedKept);
       }
-      if (b >= 1 && carried) w = SetDecimalDigit(w, k, kDofActive);
+      if (carried) w += scale;
     }
     AppendFaceConstraint(entry, corner[0], corner[1], corner[2]);
   } else if (c >= kInteriorCodeBase && d == 3) {
@@ -409,15 +427,14 @@ void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, 
   } else {
     // A kept restraint carries no reaction number here: it would take the
     // slot that holds the entry's mode count.
-    for (int32_t k = 1; k <= 6; ++k)
-      if (GetDecimalDigit(w, k) == kDofRestrainedKept) w = SetDecimalDigit(w, k, kDofRestrained);
-    if (dof::RestraintRecordOf(entry) != 0)
-      SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
+    for (int32_t k = 1, rest = w, scale = 1; k <= 6 && rest > 0; ++k, rest /= 10, scale *= 10)
+      if (rest % 10 == kDofRestrainedKept) w -= scale;
+    if (dof::RestraintRecordOf(entry) != 0) SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
   }
   if (b > d) {
     int32_t count = 0, last = 0;
-    for (int32_t k = 1; k <= d; ++k) {
-      const int32_t digit = GetDecimalDigit(w, k);
+    for (int32_t k = 1, rest = w; k <= d; ++k, rest /= 10) {
+      const int32_t digit = rest % 10;
       if (digit == 0 || digit == kDofRestrained) continue;
       count += 1;
       last = k;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/p_models.h"
 #include "pipeline/pass_runner.h"
+#include "support/host_process.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -22,113 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The long-form .IDA of a p-element pass.
-struct Ida {
-  bool Ok = false;
-  int32_t EquationTotal = 0, NodeAndFaceCount = 0, EntryCount = 0, FaceCount = 0;
-  std::vector<std::array<int32_t, 6>> Numbers;     // [entry - 1]
-  std::vector<std::array<int32_t, 4>> ElementFaces;  // [element - 1]
-  std::vector<int32_t> PCodes;                       // [entry - 1]
-};
-
-Ida ReadIda(const std::string& stem) {
-  Ida r;
-  bool ok = false;
-  const auto records = pipetest::ReadFramedRecords(stem + ".IDA", ok);
-  if (!ok || records.size() < 4) return r;
-  const std::vector<int32_t> one = pipetest::Words(records[0]);
-  r.EquationTotal = one[0];
-  r.NodeAndFaceCount = one[1];
-  r.EntryCount = one[2];
-  if (one.size() != 3 + 6 * static_cast<size_t>(r.EntryCount)) return r;
-  for (int32_t i = 0; i < r.EntryCount; ++i) {
-    std::array<int32_t, 6> n{};
-    for (size_t k = 0; k < 6; ++k) n[k] = one[3 + 6 * static_cast<size_t>(i) + k];
-    r.Numbers.push_back(n);
-  }
-  const std::vector<int32_t> two = pipetest::Words(records[1]);
-  r.FaceCount = two[0];
-  for (size_t e = 0; 1 + 4 * e + 4 <= two.size(); ++e) r.ElementFaces.push_back({two[1 + 4 * e], two[2 + 4 * e], two[3 + 4 * e], two[4 + 4 * e]});
-  r.PCodes = testkit::ValuesOf<int32_t>(records[2], 28);
-  r.Ok = r.PCodes.size() == static_cast<size_t>(r.EntryCount);
-  return r;
-}
-
-// The corner and mid-side nodes of the unit tetrahedron (nodes 1-10) and of a
-// second element on its slanted face (corner 11, mid-side nodes 12-14).
-void AddUnitTetra(testkit::ModelBuilder& b) {
-  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const int edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-  for (int n = 0; n < 4; ++n) b.AddNode(n + 1, corners[n][0], corners[n][1], corners[n][2]);
-  for (int e = 0; e < 6; ++e) {
-    const double* p = corners[edges[e][0]];
-    const double* q = corners[edges[e][1]];
-    b.AddNode(5 + e, (p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2);
-  }
-  b.AddGroup(1, testkit::kTypeTETRA10);
-  b.AddElement(1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-}
-
-void AddSecondTetra(testkit::ModelBuilder& b) {
-  b.AddNode(11, 1, 1, 1);
-  b.AddNode(12, 1, 0.5, 0.5);
-  b.AddNode(13, 0.5, 1, 0.5);
-  b.AddNode(14, 0.5, 0.5, 1);
-  b.AddElement(2, 1, {2, 3, 4, 11, 6, 10, 9, 12, 13, 14});
-}
-
-void SetUpPPass(testkit::ModelBuilder& b, int32_t p) {
-  b.AddMaterial(1, 2.0e11f, 0.3f, 7800.0f);
-  b.SetOption("AnalysisTypeOption", 0);
-  b.SetOption("POrderOption", p);
-}
-
-enum class Mesh { One, Two, Block };
-
-testkit::ModelBuilder TetraModel(Mesh mesh, int32_t p) {
-  testkit::ModelBuilder b;
-  if (mesh == Mesh::Block) {
-    testkit::AddTetraBlock(b, 2, 2, 1, 2.0, 2.0, 1.0);
-  } else {
-    AddUnitTetra(b);
-    if (mesh == Mesh::Two) AddSecondTetra(b);
-  }
-  SetUpPPass(b, p);
-  return b;
-}
-
-// Vertices, edges, faces and elements counted from the corner lists.
-struct Counts {
-  int64_t V = 0, Ed = 0, F = 0, T = 0;
-};
-Counts CountEntities(const testkit::ModelBuilder& b) {
-  std::set<int32_t> v;
-  std::set<std::array<int32_t, 2>> ed;
-  std::set<std::array<int32_t, 3>> f;
-  Counts c;
-  for (int32_t e = 1; e <= b.HighestElement(); ++e) {
-    const std::vector<int32_t> n = b.ElementNodes(e);
-    if (n.size() < 4) continue;
-    c.T += 1;
-    for (int i = 0; i < 4; ++i) {
-      v.insert(n[static_cast<size_t>(i)]);
-      for (int j = i + 1; j < 4; ++j) {
-        ed.insert({std::min(n[static_cast<size_t>(i)], n[static_cast<size_t>(j)]),
-                   std::max(n[static_cast<size_t>(i)], n[static_cast<size_t>(j)])});
-        for (int k = j + 1; k < 4; ++k) {
-          std::array<int32_t, 3> t{n[static_cast<size_t>(i)], n[static_cast<size_t>(j)], n[static_cast<size_t>(k)]};
-          std::sort(t.begin(), t.end());
-          f.insert(t);
-        }
-      }
-    }
-  }
-  c.V = static_cast<int64_t>(v.size());
-  c.Ed = static_cast<int64_t>(ed.size());
-  c.F = static_cast<int64_t>(f.size());
-  return c;
-}
+using namespace ptest;
 
 int64_t SpaceDimension(const Counts& c, int64_t p) {
   return 3 * (c.V + (p - 1) * c.Ed + (p - 1) * (p - 2) / 2 * c.F + (p - 1) * (p - 2) * (p - 3) / 6 * c.T);
@@ -165,10 +61,12 @@ std::string CheckRunsTile(const Ida& r, int32_t dofs, const std::function<int32_
   std::sort(runs.begin(), runs.end());
   int32_t next = 1;
   for (const auto& [first, length] : runs) {
-    if (first != next) return "equation " + std::to_string(next) + " starts no run (next run at " + std::to_string(first) + ")";
+    if (first != next)
+      return "equation " + std::to_string(next) + " starts no run (next run at " + std::to_string(first) + ")";
     next = first + length;
   }
-  if (next != r.EquationTotal + 1) return "runs end at " + std::to_string(next - 1) + ", total " + std::to_string(r.EquationTotal);
+  if (next != r.EquationTotal + 1)
+    return "runs end at " + std::to_string(next - 1) + ", total " + std::to_string(r.EquationTotal);
   return "";
 }
 
@@ -184,6 +82,14 @@ class PElements : public ::testing::Test {
     stem_ = dir_ + "/T" + std::to_string(++serial_);
     if (!b.Write(stem_)) return -2;
     return pipetest::RunPassesInChild(stem_, dir_, passes);
+  }
+  // The same through the host program, whose output shows any sanitizer report.
+  testsupport::HostRun RunHost(const testkit::ModelBuilder& b) {
+    stem_ = dir_ + "/T" + std::to_string(++serial_);
+    if (!b.Write(stem_)) return {};
+    testsupport::HostRunOptions o;
+    o.workdir = dir_;
+    return testsupport::RunHostProgram({"0", fs::path(stem_).filename().string()}, o);
   }
   std::string LogText() const {
     const std::vector<uint8_t> log = pipetest::ReadAll(stem_ + ".LOG");
@@ -221,6 +127,51 @@ TEST_F(PElements, InLineTetraEquationsAreTheDimensionOfTheOrderPSpace) {
   }
 }
 
+// Faces follow the highest node of the element that makes them, then the
+// element's interior: for the two elements at p = 4 (faces 15-18 of element
+// 1 after node 10, its interior 22, faces 19-21 of element 2 after node 14,
+// its interior 23).
+TEST_F(PElements, FacesAndInteriorsAreNumberedAfterTheirElementsHighestNode) {
+  ASSERT_EQ(Run(TetraModel(Mesh::Two, 4)), 0) << LogText();
+  const Ida r = ReadIda(stem_);
+  ASSERT_TRUE(r.Ok);
+  std::vector<std::pair<int32_t, int32_t>> firsts;  // (first equation, entry)
+  for (int32_t i = 1; i <= r.EntryCount; ++i)
+    if (r.Numbers[static_cast<size_t>(i - 1)][0] != 0) firsts.push_back({r.Numbers[static_cast<size_t>(i - 1)][0], i});
+  std::sort(firsts.begin(), firsts.end());
+  std::vector<int32_t> order;
+  for (const auto& f : firsts) order.push_back(f.second);
+  EXPECT_EQ(order,
+            (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 22, 11, 12, 13, 14, 19, 20, 21, 23}));
+}
+
+// A p-adaptive pass told to raise the node orders ((4,31) = -2, (20,9) = 1):
+// the orders of .NOD field 10 (2 on the mid-side nodes) go up by one below
+// the highest order, and the pass numbers the element as one of order 3.
+TEST_F(PElements, AdaptivePassRaisesTheNodeOrdersOfTheNodeStore) {
+  for (int32_t raise : {1, 0}) {
+    SCOPED_TRACE("raise option " + std::to_string(raise));
+    testkit::ModelBuilder b = TetraModel(Mesh::One, 4);
+    b.SetOption("AdaptiveMethodOption", 2);
+    b.SetOption("PassPOrderOption", 2);
+    b.SetMasInt(20, 2, 3);   // passes
+    b.SetMasInt(4, 31, -2);  // raise the orders
+    b.SetMasInt(4, 32, 3);
+    b.SetMasInt(20, 9, raise);
+    for (int32_t n = 5; n <= 10; ++n) b.SetField(".NOD", n, 10, 2);
+    ASSERT_EQ(Run(b), 0) << LogText();
+    const Ida r = ReadIda(stem_);
+    ASSERT_TRUE(r.Ok);
+    // Without the raise option the orders of field 10 are not read: the
+    // mid-side nodes take the pass order 2.
+    EXPECT_EQ(r.PCodes[4], raise == 1 ? 3 : 2);
+    EXPECT_EQ(r.EquationTotal, raise == 1 ? 60 : 30);
+    bool ok = false;
+    const auto records = pipetest::ReadFramedRecords(stem_ + ".IDA", ok);
+    EXPECT_EQ(pipetest::Words(records[2])[4], 0) << "a negative adaptive pass ends as 0";
+  }
+}
+
 // One element of each other p-kind: the plane, triangle and layered-shell
 // families count their modes per node.
 TEST_F(PElements, OtherPKindsCountTheirEdgeAndCentreModes) {
@@ -230,26 +181,34 @@ TEST_F(PElements, OtherPKindsCountTheirEdgeAndCentreModes) {
   };
   const Kind kinds[] = {{42, 8, {16, 24, 32, 40}}, {2, 6, {12, 18, 24, 30}}, {91, 9, {54, 90, 132, 180}}};
   for (const Kind& k : kinds) {
+    // Mode nodes belong to TETRA10 passes: with the mode-node variant asked
+    // for, the other kinds still number their modes in line.
     for (int32_t p = 2; p <= 5; ++p) {
-      SCOPED_TRACE("type " + std::to_string(k.Type) + " p " + std::to_string(p));
-      testkit::ModelBuilder b;
-      const double square[9][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.5, 0.5}};
-      const double tri[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
-      std::vector<int32_t> nodes;
-      for (int32_t n = 1; n <= k.Nodes; ++n) {
-        const double* xy = k.Nodes == 6 ? tri[n - 1] : square[n - 1];
-        b.AddNode(n, xy[0], xy[1], 0.0);
-        nodes.push_back(n);
+      for (int32_t variant : {0, 2}) {
+        SCOPED_TRACE("type " + std::to_string(k.Type) + " p " + std::to_string(p) + " variant " +
+                     std::to_string(variant));
+        testkit::ModelBuilder b;
+        const double square[9][2] = {{0, 0},   {1, 0},   {1, 1},   {0, 1},    {0.5, 0},
+                                     {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.5, 0.5}};
+        const double tri[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
+        std::vector<int32_t> nodes;
+        for (int32_t n = 1; n <= k.Nodes; ++n) {
+          const double* xy = k.Nodes == 6 ? tri[n - 1] : square[n - 1];
+          b.AddNode(n, xy[0], xy[1], 0.0);
+          nodes.push_back(n);
+        }
+        b.AddGroup(1, k.Type);
+        b.AddElement(1, 1, nodes);
+        b.AddRealConstants(1, {0.01f});
+        SetUpPPass(b, p);
+        b.SetOption("StaticNumberingOption", variant);
+        ASSERT_EQ(Run(b), 0) << LogText();
+        const Ida r = ReadIda(stem_);
+        ASSERT_TRUE(r.Ok);
+        EXPECT_EQ(r.EquationTotal, k.Expected[p - 2]);
+        EXPECT_FALSE(pipetest::FileExists(stem_ + ".LST")) << "no mode list";
+        EXPECT_EQ(r.EntryCount, k.Nodes) << "no face or interior entries";
       }
-      b.AddGroup(1, k.Type);
-      b.AddElement(1, 1, nodes);
-      b.AddRealConstants(1, {0.01f});
-      SetUpPPass(b, p);
-      ASSERT_EQ(Run(b), 0) << LogText();
-      const Ida r = ReadIda(stem_);
-      ASSERT_TRUE(r.Ok);
-      EXPECT_EQ(r.EquationTotal, k.Expected[p - 2]);
-      EXPECT_EQ(r.EntryCount, k.Nodes) << "no face or interior entries";
     }
   }
 }
@@ -358,7 +317,9 @@ TEST_F(PElements, OrdersOutOfRangeStop) {
     b.AddElement(1, 1, nodes);
     b.AddRealConstants(1, {0.01f});
     SetUpPPass(b, c.P);
-    EXPECT_EQ(Run(b), 1);
+    const testsupport::HostRun run = RunHost(b);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_FALSE(run.SanitizerReport()) << run.output;
     EXPECT_TRUE(pipetest::FileExists(stem_ + ".LOG"));
     if (*c.LogText != '\0') {
       EXPECT_NE(LogText().find(c.LogText), std::string::npos) << LogText();
@@ -384,7 +345,9 @@ TEST_F(PElements, ANodeWithThreeHundredFacesEndsNormally) {
     b.AddElement(e, 1, n);
   }
   SetUpPPass(b, 3);
-  ASSERT_EQ(Run(b), 0) << LogText();
+  const testsupport::HostRun run = RunHost(b);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(run.SanitizerReport()) << run.output;
   const Ida r = ReadIda(stem_);
   ASSERT_TRUE(r.Ok);
   EXPECT_EQ(r.FaceCount, 400);
