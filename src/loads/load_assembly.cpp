@@ -38,6 +38,21 @@ void AddNodalComponent(int32_t node, int32_t j, double value) {
   if (q > 0 && q <= gStart.RestrainedIdBase && q <= loads.size()) loads(q) += value;
 }
 
+// Adds values[j - 1] to degree of freedom j = 1 .. dof of global node N, as
+// AddNodalComponent does one at a time.
+void AddNodalComponents(int32_t node, const double* values, int32_t dof) {
+  Array1<double>& loads = gWork.LoadVector;
+  if (node < 1 || node > gModel.HighestNode) return;
+  if (gLoad.AssemblyPOrder <= 0) {
+    const int64_t base = static_cast<int64_t>(gModel.DofPerNode) * (node - 1);
+    const int64_t last = std::min<int64_t>(dof, loads.size() - base);
+    double* at = loads.data() + base;
+    for (int32_t j = 0; j < last; ++j) at[j] += values[j];
+    return;
+  }
+  for (int32_t j = 1; j <= dof; ++j) AddNodalComponent(node, j, values[j - 1]);
+}
+
 // The pressure part of an asymmetric pass, where its arrays were created.
 void AddAsymmetricPressure(int32_t node, int32_t j, double value) {
   Array1<double>& loads = gLoad.AsymmetricPressureLoads;
@@ -58,6 +73,36 @@ double Acceleration(int32_t i, int32_t node) {
 }
 
 int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
+
+// Adds M a of the current element's nodes 1 .. count to the load vector:
+// the first C acceleration components, M packed (upper triangle by rows).
+// The nodes and their accelerations are looked up once; w(k) = sum over l
+// of M(k, l) a(l) is summed in the matrix's order, all components in one
+// pass over it; the degrees of freedom beyond C take zero.
+template <int32_t C>
+void AddMassTimesAccelerations(int32_t count, const double* massMatrix) {
+  int32_t nodes[kMaxElementNodes + 1];
+  double a[kMaxElementNodes + 1][C + 1];
+  double w[kMaxElementNodes + 1][6];
+  for (int32_t k = 1; k <= count; ++k) {
+    nodes[k] = gElement.CurrentNodes[k];
+    for (int32_t i = 0; i < C; ++i) a[k][i] = nodes[k] > 0 ? Acceleration(i + 1, nodes[k]) : 0.0;
+    for (double& v : w[k]) v = 0.0;
+  }
+  const double* m = massMatrix;
+  for (int32_t k = 1; k <= count; ++k) {
+    for (int32_t l = k; l <= count; ++l) {
+      const double mkl = *m++;
+      if (nodes[l] > 0)
+        for (int32_t i = 0; i < C; ++i) w[k][i] += mkl * a[l][i];
+      if (l != k && nodes[k] > 0)
+        for (int32_t i = 0; i < C; ++i) w[l][i] += mkl * a[k][i];
+    }
+  }
+  const int32_t dof = DofRows();
+  for (int32_t k = 1; k <= count; ++k)
+    if (nodes[k] > 0) AddNodalComponents(nodes[k], w[k], dof);
+}
 
 }  // namespace
 
@@ -81,24 +126,18 @@ void AssembleElementLoad(int32_t& n) {
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
   const int32_t count = std::clamp(n, 0, kMaxElementNodes);
   const int32_t used = std::clamp(components, 0, 3);
-  double w[6][kMaxElementNodes + 1] = {};
-  for (int32_t i = 1; i <= used; ++i) {
-    const double* m = massMatrix;
-    for (int32_t k = 1; k <= count; ++k) {
-      for (int32_t l = k; l <= count; ++l) {
-        const double mkl = *m++;
-        const int32_t nodeK = CurrentGlobalNode(k), nodeL = CurrentGlobalNode(l);
-        if (nodeL > 0) w[i - 1][k] += mkl * Acceleration(i, nodeL);
-        if (l != k && nodeK > 0) w[i - 1][l] += mkl * Acceleration(i, nodeK);
-      }
-    }
-  }
-  const int32_t dof = std::min(DofRows(), 6);
-  for (int32_t j = 1; j <= dof; ++j) {
-    for (int32_t k = 1; k <= count; ++k) {
-      const int32_t node = CurrentGlobalNode(k);
-      if (node > 0) AddNodalComponent(node, j, w[j - 1][k]);
-    }
+  switch (used) {
+    case 1:
+      AddMassTimesAccelerations<1>(count, massMatrix);
+      break;
+    case 2:
+      AddMassTimesAccelerations<2>(count, massMatrix);
+      break;
+    case 3:
+      AddMassTimesAccelerations<3>(count, massMatrix);
+      break;
+    default:
+      AddMassTimesAccelerations<0>(count, massMatrix);
   }
 }
 
