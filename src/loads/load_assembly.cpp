@@ -76,32 +76,39 @@ int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
 
 // Adds M a of the current element's nodes 1 .. count to the load vector:
 // the first C acceleration components, M packed (upper triangle by rows).
-// The nodes and their accelerations are looked up once; w(k) = sum over l
-// of M(k, l) a(l) is summed in the matrix's order, all components in one
-// pass over it; the degrees of freedom beyond C take zero.
-template <int32_t C>
-void AddMassTimesAccelerations(int32_t count, const double* massMatrix) {
-  int32_t nodes[kMaxElementNodes + 1];
-  double a[kMaxElementNodes + 1][C + 1];
-  double w[kMaxElementNodes + 1][6];
-  for (int32_t k = 1; k <= count; ++k) {
-    nodes[k] = gElement.CurrentNodes[k];
+// The row sweep of the packed triangle adds to w(t) the terms M(t, l) a(l)
+// of l = 1 .. count in this order (a node absent adds nothing), so w is
+// formed as these sums over the full symmetric matrix, all t at once; the
+// degrees of freedom beyond C take zero. N: the node count when known
+// beforehand (eight-node bricks), else 0.
+template <int32_t C, int32_t N>
+void AddMassTimesAccelerations(int32_t n, const double* massMatrix) {
+  constexpr int32_t kSize = N > 0 ? N : kMaxElementNodes;
+  const int32_t count = N > 0 ? N : n;
+  int32_t nodes[kSize];
+  double a[kSize][C + 1];
+  for (int32_t k = 0; k < count; ++k) {
+    nodes[k] = gElement.CurrentNodes[k + 1];
     for (int32_t i = 0; i < C; ++i) a[k][i] = nodes[k] > 0 ? Acceleration(i + 1, nodes[k]) : 0.0;
-    for (double& v : w[k]) v = 0.0;
   }
+  double full[kSize][kSize];
   const double* m = massMatrix;
-  for (int32_t k = 1; k <= count; ++k) {
-    for (int32_t l = k; l <= count; ++l) {
-      const double mkl = *m++;
-      if (nodes[l] > 0)
-        for (int32_t i = 0; i < C; ++i) w[k][i] += mkl * a[l][i];
-      if (l != k && nodes[k] > 0)
-        for (int32_t i = 0; i < C; ++i) w[l][i] += mkl * a[k][i];
-    }
+  for (int32_t k = 0; k < count; ++k)
+    for (int32_t l = k; l < count; ++l) full[k][l] = *m++;
+  for (int32_t k = 0; k < count; ++k)
+    for (int32_t l = 0; l < k; ++l) full[k][l] = full[l][k];
+  double w[6][kSize] = {};
+  for (int32_t l = 0; l < count; ++l) {
+    if (nodes[l] <= 0) continue;
+    for (int32_t i = 0; i < C; ++i)
+      for (int32_t t = 0; t < count; ++t) w[i][t] += full[l][t] * a[l][i];
   }
   const int32_t dof = DofRows();
-  for (int32_t k = 1; k <= count; ++k)
-    if (nodes[k] > 0) AddNodalComponents(nodes[k], w[k], dof);
+  for (int32_t k = 0; k < count; ++k) {
+    if (nodes[k] <= 0) continue;
+    const double values[6] = {w[0][k], w[1][k], w[2][k], w[3][k], w[4][k], w[5][k]};
+    AddNodalComponents(nodes[k], values, dof);
+  }
 }
 
 }  // namespace
@@ -126,18 +133,22 @@ void AssembleElementLoad(int32_t& n) {
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
   const int32_t count = std::clamp(n, 0, kMaxElementNodes);
   const int32_t used = std::clamp(components, 0, 3);
+  if (count == 8 && used == 3) {
+    AddMassTimesAccelerations<3, 8>(count, massMatrix);
+    return;
+  }
   switch (used) {
     case 1:
-      AddMassTimesAccelerations<1>(count, massMatrix);
+      AddMassTimesAccelerations<1, 0>(count, massMatrix);
       break;
     case 2:
-      AddMassTimesAccelerations<2>(count, massMatrix);
+      AddMassTimesAccelerations<2, 0>(count, massMatrix);
       break;
     case 3:
-      AddMassTimesAccelerations<3>(count, massMatrix);
+      AddMassTimesAccelerations<3, 0>(count, massMatrix);
       break;
     default:
-      AddMassTimesAccelerations<0>(count, massMatrix);
+      AddMassTimesAccelerations<0, 0>(count, massMatrix);
   }
 }
 

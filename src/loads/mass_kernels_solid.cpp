@@ -144,14 +144,13 @@ struct BrickNodes {
   int32_t Count = 0;
   bool EdgePresent[21];  // 9 .. 20
   bool CentrePresent = false;
-  bool CornersOnly = true;  // exactly the eight corners
   Float4 X[22];             // x, y, z of local node k (and a zero)
 };
 
 // M(k, l) = sum over the rule's points, in their order, of N_k N_l dm(q),
 // each term formed in single precision: the 36 entries of the packed matrix
 // twelve at a time, each pair of them summed in a register of its own.
-void AddEightNodeBrickProducts(const BrickRule& rule, const float* dm, double* M) {
+void FormEightNodeBrickMatrix(const BrickRule& rule, const float* dm, double* M) {
   constexpr int32_t kGroupsAtOnce = 3;
   for (int32_t g = 0; g < 9; g += kGroupsAtOnce) {
     Double2 sum[2 * kGroupsAtOnce] = {};
@@ -170,15 +169,18 @@ void AddEightNodeBrickProducts(const BrickRule& rule, const float* dm, double* M
 }
 
 // Jacobian determinants of the eight-node brick at every point of the rule,
-// four points at a time: J(a, b) = sum over the corners k, in their order,
-// of dN[a][k] x_b(k).
-void EightNodeBrickDeterminants(const BrickRule& rule, const BrickNodes& b, float* d) {
+// four points at a time: J(a, c) = sum over the corners k, in their order,
+// of dN[a][k] x_c(k), with x_c(k) the corner coordinates in single precision.
+void EightNodeBrickDeterminants(const BrickRule& rule, float* d) {
+  float x[3][9];
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t k = 1; k <= 8; ++k) x[c][k] = NodeCoordinate(c + 1, k);
   for (int32_t g = 0; 4 * g < rule.PointCount; ++g) {
     const Float4(&dN)[3][9] = rule.CornerDerivatives[g];
     Float4 J[3][3] = {};
     for (int32_t k = 1; k <= 8; ++k)
       for (int32_t a = 0; a < 3; ++a)
-        for (int32_t c = 0; c < 3; ++c) J[a][c] += dN[a][k] * b.X[k][c];
+        for (int32_t c = 0; c < 3; ++c) J[a][c] += dN[a][k] * x[c][k];
     const Float4 det = Determinant3(J);
     for (int32_t q = 4 * g; q < 4 * g + 4 && q < rule.PointCount; ++q) d[q] = det[q % 4];
   }
@@ -188,7 +190,6 @@ void CollectBrickNodes(BrickNodes& b, int32_t n) {
   b.Count = n;
   for (int32_t m = 9; m <= 20; ++m) b.EdgePresent[m] = m <= n && gElement.CurrentNodes[m] != 0;
   b.CentrePresent = n >= kCentreNode && gElement.CurrentNodes[kCentreNode] != 0;
-  b.CornersOnly = n == 8;
   for (int32_t k = 1; k <= n; ++k) b.X[k] = Float4{NodeCoordinate(1, k), NodeCoordinate(2, k), NodeCoordinate(3, k), 0.0f};
 }
 
@@ -364,23 +365,23 @@ void ComputeBrickMass(float rho, const int32_t* words, double* M) {
   else if (GroupWord(words, 3) == 2 && n == 20)
     points = 3;
   const BrickRule& rule = BrickRuleOf(points);
-  BrickNodes nodes;
-  CollectBrickNodes(nodes, n);
   double volume = 0.0;
   // An eight-node brick takes the corner functions as they are: its
   // derivatives and products come from the rule's tables.
-  if (nodes.CornersOnly) {
+  if (n == 8) {
     float d[kMostBrickPoints + 3], dm[kMostBrickPoints];
-    EightNodeBrickDeterminants(rule, nodes, d);
+    EightNodeBrickDeterminants(rule, d);
     for (int32_t q = 0; q < rule.PointCount; ++q) {
       const float dV = rule.Weight[q] * std::fabs(d[q]);
       volume += dV;
       dm[q] = dV * rho;
     }
-    if (M != nullptr) AddEightNodeBrickProducts(rule, dm, M);
+    if (M != nullptr) FormEightNodeBrickMatrix(rule, dm, M);
     gTotals.ElementMass = rho * volume;
     return;
   }
+  BrickNodes nodes;
+  CollectBrickNodes(nodes, n);
   ZeroPacked(M, n);
   BrickPoint work;
   for (int32_t q = 0; q < rule.PointCount; ++q) {
