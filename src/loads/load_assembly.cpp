@@ -81,32 +81,45 @@ int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
 // formed as these sums over the full symmetric matrix, all t at once; the
 // degrees of freedom beyond C take zero. N: the node count when known
 // beforehand (eight-node bricks), else 0.
+typedef double Double2 __attribute__((vector_size(16)));
+
 template <int32_t C, int32_t N>
 void AddMassTimesAccelerations(int32_t n, const double* massMatrix) {
-  constexpr int32_t kSize = N > 0 ? N : kMaxElementNodes;
+  constexpr int32_t kSize = N > 0 ? N : kMaxElementNodes + 1;  // an even size
   const int32_t count = N > 0 ? N : n;
+  const int32_t pairs = (count + 1) / 2;
   int32_t nodes[kSize];
   double a[kSize][C + 1];
   for (int32_t k = 0; k < count; ++k) {
     nodes[k] = gElement.CurrentNodes[k + 1];
     for (int32_t i = 0; i < C; ++i) a[k][i] = nodes[k] > 0 ? Acceleration(i + 1, nodes[k]) : 0.0;
   }
-  double full[kSize][kSize];
+  // Row l of the full matrix as pairs of entries, a zero after the last.
+  Double2 full[kSize][kSize / 2];
   const double* m = massMatrix;
   for (int32_t k = 0; k < count; ++k)
-    for (int32_t l = k; l < count; ++l) full[k][l] = *m++;
-  for (int32_t k = 0; k < count; ++k)
-    for (int32_t l = 0; l < k; ++l) full[k][l] = full[l][k];
-  double w[6][kSize] = {};
+    for (int32_t l = k; l < count; ++l) {
+      const double mkl = *m++;
+      full[k][l / 2][l % 2] = mkl;
+      full[l][k / 2][k % 2] = mkl;
+    }
+  if (count % 2 != 0)
+    for (int32_t l = 0; l < count; ++l) full[l][count / 2][1] = 0.0;
+  Double2 w[C + 1][kSize / 2];
+  for (int32_t i = 0; i < C; ++i)
+    for (int32_t p = 0; p < pairs; ++p) w[i][p] = Double2{0.0, 0.0};
   for (int32_t l = 0; l < count; ++l) {
     if (nodes[l] <= 0) continue;
-    for (int32_t i = 0; i < C; ++i)
-      for (int32_t t = 0; t < count; ++t) w[i][t] += full[l][t] * a[l][i];
+    for (int32_t i = 0; i < C; ++i) {
+      const Double2 ai = {a[l][i], a[l][i]};
+      for (int32_t p = 0; p < pairs; ++p) w[i][p] += full[l][p] * ai;
+    }
   }
   const int32_t dof = DofRows();
   for (int32_t k = 0; k < count; ++k) {
     if (nodes[k] <= 0) continue;
-    const double values[6] = {w[0][k], w[1][k], w[2][k], w[3][k], w[4][k], w[5][k]};
+    double values[6] = {};
+    for (int32_t i = 0; i < C; ++i) values[i] = w[i][k / 2][k % 2];
     AddNodalComponents(nodes[k], values, dof);
   }
 }
