@@ -3,6 +3,8 @@
 // eight-node brick SOLIDL (ComputeLayeredBrickMass). Loads-and-mass layer;
 // reads the current element and the material table, all point arithmetic in
 // single precision.
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "loads/loads.h"
@@ -97,6 +99,13 @@ T Determinant3(const T J[3][3]) {
 typedef float Float4 __attribute__((vector_size(16)));
 typedef double Double2 __attribute__((vector_size(16)));
 
+// Lanes 0, 1 and lanes 2, 3 of four floats, widened to double.
+inline Double2 LowerPair(Float4 v) { return reinterpret_cast<Double2>(_mm_cvtps_pd(reinterpret_cast<__m128>(v))); }
+inline Double2 UpperPair(Float4 v) {
+  const __m128 f = reinterpret_cast<__m128>(v);
+  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
+}
+
 constexpr int32_t kMostBrickPoints = 27;
 constexpr int32_t kPointGroups = (kMostBrickPoints + 3) / 4;
 
@@ -157,8 +166,8 @@ void FormEightNodeBrickMatrix(const BrickRule& rule, const float* dm, double* M)
     for (int32_t q = 0; q < rule.PointCount; ++q) {
       for (int32_t i = 0; i < kGroupsAtOnce; ++i) {
         const Float4 terms = rule.CornerProducts[q][g + i] * dm[q];
-        sum[2 * i] += __builtin_convertvector(__builtin_shufflevector(terms, terms, 0, 1), Double2);
-        sum[2 * i + 1] += __builtin_convertvector(__builtin_shufflevector(terms, terms, 2, 3), Double2);
+        sum[2 * i] += LowerPair(terms);
+        sum[2 * i + 1] += UpperPair(terms);
       }
     }
     for (int32_t i = 0; i < 2 * kGroupsAtOnce; ++i) {
