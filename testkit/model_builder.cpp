@@ -286,6 +286,11 @@ void ModelBuilder::AddRestraintSet(int32_t node, int32_t system, int32_t code, c
   }
 }
 
+void ModelBuilder::SetRestraintCurves(int32_t node, const std::array<int32_t, 6>& curves) {
+  auto& r = SparseRecord(restraints_, node, kDspWords);
+  for (size_t i = 0; i < 6; ++i) r[35 + i] = curves[i];
+}
+
 void ModelBuilder::AddCoordinateSystem(int32_t system, int32_t type, const std::array<double, 12>& frame) {
   auto& r = SparseRecord(systems_, system, kCsyWords);
   r[1] = type;
@@ -371,6 +376,22 @@ StoreFileWriter& ModelBuilder::Store(const std::string& ext, int32_t fieldCount,
   auto& slot = stores_[ext];
   if (!slot) slot = std::make_unique<StoreFileWriter>(fieldCount, capacity);
   return *slot;
+}
+
+void ModelBuilder::AddTimeCurve(int32_t curve, const std::vector<std::array<float, 2>>& points) {
+  constexpr int32_t kFirstPointRow = 10, kRows = 20;
+  if (curve < 1 || curve > 200) throw std::invalid_argument("ModelBuilder: time curves are 1 to 200");
+  if (static_cast<int32_t>(points.size()) > kRows - kFirstPointRow)
+    throw std::invalid_argument("ModelBuilder: a curve of .ITC holds at most 10 points");
+  StoreFileWriter& itc = Store(".ITC", 960, kRows);
+  const int32_t column = 2 * curve;
+  itc.SetInt(1, column, curve);
+  itc.SetInt(2, column, static_cast<int32_t>(points.size()));
+  for (size_t j = 0; j < points.size(); ++j) {
+    const int32_t row = kFirstPointRow + static_cast<int32_t>(j) + 1;
+    itc.SetFloat(row, column, points[j][0]);
+    itc.SetFloat(row, column + 1, points[j][1]);
+  }
 }
 
 // ------------------------------------------------------------------ writing

@@ -115,6 +115,9 @@ class ModelBuilder {
   // An extra restraint set of a restrained node (the count in w69 follows).
   void AddRestraintSet(int32_t node, int32_t system, int32_t code, const std::array<float, 6>& values,
                        const std::array<int32_t, 6>& curves = {});
+  // The time curves of restraint set 1 (.DSP words 35 .. 40, one per DOF) of
+  // a restrained node.
+  void SetRestraintCurves(int32_t node, const std::array<int32_t, 6>& curves);
   // type 1 Cartesian, 2 spherical, 3 cylindrical; frame: nine direction
   // cosines and the origin.
   void AddCoordinateSystem(int32_t system, int32_t type, const std::array<double, 12>& frame);
@@ -167,6 +170,11 @@ class ModelBuilder {
   // Any further keyed store (".ILC", ".BML", ".ITC", ...): created on first
   // call with the geometry given, later calls return the same writer.
   StoreFileWriter& Store(const std::string& ext, int32_t fieldCount, int32_t capacity);
+
+  // Time curve t (1 .. 200) of the curve table .ITC (960 fields, rows 1 ..
+  // 20): its number in row 1 and its point count in row 2 at field 2t, point
+  // j (time, value) in row 10 + j at fields 2t and 2t + 1; at most 10 points.
+  void AddTimeCurve(int32_t curve, const std::vector<std::array<float, 2>>& points);
 
   // ------------------------------------------- constraints and node lists
   // Store fields from 1 (field 1 the key word). .ICT odd key: a coupled-DOF

@@ -76,9 +76,28 @@ void ShareCoupledEquations();
 // record holds a set of the global system on that DOF.
 void ReapplyCoupledSet(int32_t equation, int32_t dof, int32_t record);
 
-// ------------------------------------------------ nonlinear numbering
+// ------------------------------------ nonlinear numbering (numbering_nonlinear.cpp)
+// The status digit of one DOF in the words that nonlinear passes rebuild;
+// statuses 3, 4 and 7 give negative equation numbers.
+enum NonlinearDofStatusCode : int32_t {
+  kNonlinearNoDof = 0,
+  kNonlinearFree = 1,
+  kNonlinearFixed = 2,
+  kNonlinearKept = 3,            // kept restraint: zero value under the keep flag, or on a curve while kept
+  kNonlinearPrescribed = 4,      // prescribed by a time curve
+  kNonlinearPotential = 5,       // SOLIDPZ potential DOF
+  kNonlinearLocalFixed = 6,      // local-system triad holding fixed DOFs
+  kNonlinearLocalKept = 7,       // local-system triad holding a kept restraint
+  kNonlinearLocalPrescribed = 8, // local-system triad holding a curve-prescribed DOF
+};
+// Rebuilds every node's word from its restraint record and time curves,
+// numbers the equations node by node (extra nodes of .SL1 last) and sets the
+// counters of gNonlinearCounts.
 void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
                               int32_t& keptRestraintCount);
+// Slots 1 .. 6 of node by the digits of word; a word below 1 clears them.
+void NumberNodeEquationsNonlinear(int32_t node, int32_t word, int32_t& equationTotal, int32_t& keptRestraintCount);
+// One .LDT record of PrescribedValueCount values per used time curve.
 void WritePrescribedDisplacements(int32_t& highestNode);
 
 // Counts of the nonlinear numbering written to .LDT record 3.

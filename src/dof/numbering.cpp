@@ -336,10 +336,4 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
   codes.Free();
 }
 
-void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
-                              int32_t& keptRestraintCount) {
-  equationTotal = prescribedEquationCount = keptRestraintCount = 0;
-}
-void WritePrescribedDisplacements(int32_t&) {}
-
 }  // namespace tava

@@ -6,6 +6,7 @@
 #define TAVA_REPORT_REPORT_H
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ void PrintJointBondCoupling();
 void PrintCoupledDofs(int32_t& highestRecord);
 void PrintConstraintEquations(int32_t& equationOption, int32_t& pointToPointOption, int32_t& pointToLineOption,
                               int32_t& pointToSurfaceOption, int32_t& highestRecord);
+
+// One node line of the prescribed displacements of a time curve; the title
+// first when headerDone is 0, which it then sets to 1. A node with fewer than
+// six degrees of freedom passes zero-padded arrays.
+void PrintPrescribedDisplacements(int32_t& curve, int32_t& headerDone, std::span<const float, 6> values,
+                                  std::span<const int32_t, 6> curves, int32_t& node);
 
 }  // namespace tava
 

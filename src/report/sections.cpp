@@ -14,5 +14,7 @@ void PrintCoupledDofs(int32_t&) {}
 void PrintConstraintEquations(int32_t&, int32_t&, int32_t&, int32_t&, int32_t&) {}
 void PrintNonlinearControl(int32_t&) {}
 void PrintOptimizationInput() {}
+void PrintPrescribedDisplacements(int32_t&, int32_t&, std::span<const float, 6>, std::span<const int32_t, 6>,
+                                  int32_t&) {}
 
 }  // namespace tava
