@@ -1,7 +1,7 @@
 // The input report .OUT: the edit-list formatter every report line is laid
 // out with (report_format.h), the input-echo driver with its element table
 // (input_echo.cpp) and the section writers it calls (echo_*.cpp, with their
-// shared pieces in echo_support.h, and sections.cpp).
+// shared pieces in echo_support.h).
 #ifndef TAVA_REPORT_REPORT_H
 #define TAVA_REPORT_REPORT_H
 
@@ -19,6 +19,17 @@ void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveG
 void PrintCurves(int32_t first, int32_t last, int32_t curveListKind);
 void PrintNonlinearControl(int32_t& equationTotal);
 void PrintOptimizationInput();
+// The analysis-control echo's parts (echo_analysis_control.cpp): the initial
+// conditions of .INI, and the node and element print sets of .MAS record 8
+// under the headings and set line of the echo that shows them.
+void PrintInitialConditions();
+void PrintPrintSets(const char* nodeHeading, const char* elementHeading, const char* setLine);
+// The optimization echo's checking writers (echo_optimization.cpp), called
+// in this order by PrintOptimizationInput; a refused input sets
+// gEcho.OptimizationInputRefused.
+void PrintDesignVariables();
+void PrintOptimizationConstraints();
+void PrintObjectiveFunction();
 
 // The element table of the echo: its heading, then one write per element.
 void PrintElementTable();
@@ -46,7 +57,7 @@ void PrintRestraintCodes();
 void PrintInertialLoads();
 void PrintThermalLoads();
 void PrintReactionFlags();
-// Loads, couplings and constraints (sections.cpp).
+// Loads (echo_loads.cpp); couplings and constraints (echo_constraints.cpp).
 void PrintConcentratedNodalLoads();
 void PrintElementPressures();
 void PrintBeamConcentratedLoads();
@@ -55,6 +66,20 @@ void PrintJointBondCoupling();
 void PrintCoupledDofs(int32_t& highestRecord);
 void PrintConstraintEquations(int32_t& equationOption, int32_t& pointToPointOption, int32_t& pointToLineOption,
                               int32_t& pointToSurfaceOption, int32_t& highestRecord);
+// Point constraints of kind 1 (point to point), 2 (point to line) or 3 (point
+// to surface) from the odd records of .ICT; leaves .ICT open for its caller.
+void PrintPointConstraints(int32_t kind, int32_t highestRecord);
+
+// Tables of loads that other stages have just built (echo_loads.cpp).
+// The assembled nodal loads of the LoadVector, node by node; bit 0 of flags
+// set leaves out the title and the closing rule (several tables, one title).
+void PrintAssembledNodalLoads(int32_t& flags);
+// One node line of the prescribed displacements of a time curve: the
+// components whose EquationNumbers entry is negative and whose curve is this
+// one. The title is written first when headerDone is 0, which it then sets to
+// 1. A node with fewer than six degrees of freedom passes zero-padded arrays.
+void PrintPrescribedDisplacements(int32_t& curve, int32_t& headerDone, std::span<const float, 6> values,
+                                  std::span<const int32_t, 6> curves, int32_t& node);
 
 // One node line of the prescribed displacements of a time curve; the title
 // first when headerDone is 0, which it then sets to 1. A node with fewer than

@@ -286,6 +286,9 @@ bool RunNonlinearRoad(PassCounts& counts) {
     BuildTimeCurveLoadVectors(counts.EquationTotal, counts.LoadVectorCount);
   } else {
     PrintOptimizationInput();
+    // A refused optimization input has ended the run quietly: every file is
+    // closed, and the pass stops here as it does at the p-adaptive stop.
+    if (gEcho.OptimizationInputRefused != 0) return false;
     BuildOptimizationLoadVectors(counts.EquationTotal, counts.LoadVectorCount, gPass.LoadCaseFlagsCopy);
   }
   CloseLoadVectorFiles();
@@ -376,6 +379,9 @@ void RunPipeline() {
   counts.TemperatureCurveGate = counts.TemperatureCurveCount;
 
   const bool numbered = kind == 4 || kind == 5 ? RunNonlinearRoad(counts) : RunLinearRoad(counts);
+  // After a refused optimization input nothing more is written: the pass flag
+  // stays 1 and neither the elapsed time nor the equation count is stored.
+  if (gEcho.OptimizationInputRefused != 0) return;
   EndPass(counts, numbered);
 }
 

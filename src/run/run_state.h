@@ -181,6 +181,9 @@ struct PipelineState {
 struct EchoState {
   int32_t NonlinearOptionSum = 0;  // words 6, 7 and 9 summed, clamped to int32
   int32_t GapGroupCount = 0;       // GAP groups in use
+  // Set by the optimization echo when a check refused its input: the run was
+  // ended quietly (TerminateRun with 0) and the pass goes no further.
+  int32_t OptimizationInputRefused = 0;
 };
 
 // ------------------------------------------------------ current element

@@ -206,7 +206,7 @@ TEST_F(LoadCasePass, ActiveCasesWriteRecordsInOrderWithTheirHeadings) {
   const int64_t third = testkit::FindLine(out, "Nodal load vector corresponding to load case number =   7", second);
   EXPECT_GT(second, first);
   EXPECT_GT(third, second);
-  EXPECT_EQ(testkit::FindLine(out, "load case number =   8"), -1);
+  EXPECT_EQ(testkit::FindLine(out, "Nodal load vector corresponding to load case number =   8"), -1);
   EXPECT_EQ(pipetest::MasField(stem_, 31, 71), 0);
 }
 

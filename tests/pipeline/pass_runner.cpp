@@ -116,6 +116,21 @@ testkit::ModelBuilder SmallPlate(int32_t kind) {
   return b;
 }
 
+void AddOptimizationInput(testkit::ModelBuilder& b) {
+  testkit::StoreFileWriter& dva = b.Store(".DVA", 30, 10);
+  dva.SetInts(1, 2, {1, 2});  // one variable: the thickness
+  dva.SetInt(1, 9, 1);
+  dva.SetFloat(1, 15, 0.001f);  // lower and upper bound
+  dva.SetFloat(1, 21, 0.1f);
+  testkit::StoreFileWriter& onc = b.Store(".ONC", 30, 10);
+  onc.SetInts(1, 1, {3, 100, 0});  // UZ of node 3
+  onc.SetFloats(1, 12, {-0.01f, 0.01f});
+  onc.SetInt(1, 14, 1);
+  b.SetMasInt(13, 11, 4);
+  b.SetMasInt(13, 12, 3);
+  b.SetMasInt(13, 13, 3);
+}
+
 namespace {
 
 // Runs probe(dir, stem) once per process on a problem stem PROBE in a fresh

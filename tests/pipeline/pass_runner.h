@@ -39,6 +39,11 @@ int RunPassesInChild(const std::string& stem, const std::string& cwd, int passes
 // in load case 1, and .MAS set for analysis kind `kind`.
 testkit::ModelBuilder SmallPlate(int32_t kind);
 
+// A complete optimization input on the small plate: a design variable of
+// element 1 (.DVA), a displacement constraint on UZ of node 3 (.ONC) and
+// the objective UZ at node 3 in .MAS record 13.
+void AddOptimizationInput(testkit::ModelBuilder& b);
+
 // Whether the pieces that a whole pass needs are in the tree: a kind-0 pass
 // on the small plate ends normally, clears the pass flag and writes .OUT.
 bool WholePassRuns();

@@ -73,6 +73,7 @@ class PipelineRoads : public ::testing::Test {
     b.SetMasInt(25, 17, kUnset);
     b.SetMasInt(3, 73, kUnset);
     b.SetOption("ControlModeOption", 2);  // arc length: kind 4 needs no time curves
+    if (kind == 5) pipetest::AddOptimizationInput(b);
     return b;
   }
   int RunPass(int passes = 1) { return pipetest::RunPassesInChild(stem_, dir_, passes); }
