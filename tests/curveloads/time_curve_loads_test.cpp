@@ -1,0 +1,197 @@
+// Load vectors per time curve of nonlinear passes (single-precision .LDS
+// records addressed by the raw .IDA), per optimization case, and the nodal
+// temperatures per curve in .NTP, each from a pass of the host program.
+#include <cmath>
+#include <numbers>
+
+#include "curveloads/curve_fixture.h"
+
+namespace {
+
+using curvetest::Pass;
+using curvetest::Plate;
+using curvetest::RunPass;
+using curvetest::SetFaceCurve;
+using curvetest::SetNodalCurves;
+
+constexpr int32_t kNodes = 6;
+
+// The z component of the right-hand normal of element e's node order.
+double NormalZ(const testkit::ModelBuilder& b, int32_t e) {
+  const std::vector<int32_t> n = b.ElementNodes(e);
+  const auto p = [&](size_t k) { return b.NodeCoordinates(n[k]); };
+  const double ax = p(1)[0] - p(0)[0], ay = p(1)[1] - p(0)[1];
+  const double bx = p(2)[0] - p(1)[0], by = p(2)[1] - p(1)[1];
+  return ax * by - ay * bx > 0 ? 1.0 : -1.0;
+}
+
+// Curves 2 and 5 defined; node 3 loaded on curve 2, node 6 on curve 5,
+// normal pressure on element 2 on curve 5: records nodal 2, nodal 5, pressure
+// 2 (zero), pressure 5; together the nodal records hold every nodal load.
+TEST(TimeCurveLoads, NodalThenPressureVectorsOfTheDefinedCurves) {
+  testkit::ModelBuilder b = Plate(4);
+  b.AddTimeCurve(2, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+  b.AddTimeCurve(5, {{{0.0f, 0.0f}}, {{1.0f, 2.0f}}});
+  b.AddNodalLoad(3, 1, 100, {0.0f, 0.0f, -1000.0f});
+  SetNodalCurves(b, 3, {2, 2, 2, 2, 2, 2});
+  b.AddNodalLoad(6, 1, 11, {50.0f, -20.0f});
+  SetNodalCurves(b, 6, {5, 5, 5, 5, 5, 5});
+  const float q = 10.0f;
+  b.AddPressure(2, 1, 40000, {0.0f, 0.0f, 0.0f, 0.0f, q, 0.0f, 0.0f});
+  SetFaceCurve(b, 2, 5, 5);
+  const Pass p = RunPass(b, "curves");
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  ASSERT_GT(p.EquationTotal, 0);
+  EXPECT_EQ(p.LoadVectorCount(), 4);
+  ASSERT_EQ(p.Lds.size(), static_cast<size_t>(4 * p.EquationTotal));
+
+  const std::vector<float> nodal2 = p.Record(1), nodal5 = p.Record(2), pressure2 = p.Record(3),
+                           pressure5 = p.Record(4);
+  EXPECT_FLOAT_EQ(p.Load(nodal2, 3, 3), -1000.0f);
+  EXPECT_DOUBLE_EQ(p.DofSum(nodal2, 1, kNodes) + p.DofSum(nodal2, 2, kNodes), 0.0);
+  EXPECT_FLOAT_EQ(p.Load(nodal5, 6, 1), 50.0f);
+  EXPECT_FLOAT_EQ(p.Load(nodal5, 6, 2), -20.0f);
+  EXPECT_DOUBLE_EQ(p.DofSum(nodal5, 3, kNodes), 0.0);
+  // The two nodal records hold every nodal load of .LOD, once.
+  for (int32_t dof = 1; dof <= 3; ++dof) {
+    const double expected[4] = {0.0, 50.0, -20.0, -1000.0};
+    EXPECT_DOUBLE_EQ(p.DofSum(nodal2, dof, kNodes) + p.DofSum(nodal5, dof, kNodes), expected[dof]) << dof;
+  }
+  for (float v : pressure2) EXPECT_EQ(v, 0.0f);
+  // Pressure q on the 1 x 1 face acts along -n: the loads sum to -q A n.
+  EXPECT_NEAR(p.DofSum(pressure5, 3, kNodes), -q * 1.0 * NormalZ(b, 2), 1e-4);
+  EXPECT_NEAR(p.DofSum(pressure5, 1, kNodes), 0.0, 1e-5);
+  for (int32_t n : {1, 4}) EXPECT_EQ(p.Load(pressure5, n, 3), 0.0f) << "element 1 carries no pressure";
+  // .LDT record 2: one loaded shell face.
+  ASSERT_GE(p.Ldt.Records.size(), 2u);
+  EXPECT_EQ(testkit::ValuesOf<int32_t>(p.Ldt.Records[1]), (std::vector<int32_t>{0, 0, 0, 1, 0}));
+}
+
+// Single-curve mode (arc length with a single load) without any defined
+// curve: curve 1 takes the loads and faces of curve words 0 and 1, not 3.
+TEST(TimeCurveLoads, SingleCurveModeTakesCurveZeroIntoCurveOne) {
+  testkit::ModelBuilder b = Plate(4);
+  b.SetMasInt(3, 38, 0);
+  b.AddNodalLoad(2, 1, 100, {0.0f, 0.0f, -1.0f});   // curve words 0
+  b.AddNodalLoad(3, 1, 100, {0.0f, 0.0f, -10.0f});
+  SetNodalCurves(b, 3, {1, 1, 1, 1, 1, 1});
+  b.AddNodalLoad(5, 1, 100, {0.0f, 0.0f, -100.0f});
+  SetNodalCurves(b, 5, {3, 3, 3, 3, 3, 3});
+  b.AddPressure(1, 1, 40000, {0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f});  // curve word 0
+  b.AddPressure(2, 1, 40000, {0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f});
+  SetFaceCurve(b, 2, 5, 3);
+  const Pass p = RunPass(b, "single");
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  EXPECT_EQ(p.LoadVectorCount(), 2);
+  const std::vector<float> nodal = p.Record(1), pressure = p.Record(2);
+  EXPECT_FLOAT_EQ(p.Load(nodal, 2, 3), -1.0f);
+  EXPECT_FLOAT_EQ(p.Load(nodal, 3, 3), -10.0f);
+  EXPECT_EQ(p.Load(nodal, 5, 3), 0.0f);
+  // A quarter of the face load on each corner; nodes 1 and 4 are fixed.
+  for (int32_t n : {2, 5}) EXPECT_NEAR(p.Load(pressure, n, 3), -0.5 * NormalZ(b, 1), 1e-6) << n;
+  EXPECT_EQ(p.Load(pressure, 3, 3), 0.0f) << "element 2 is on curve 3";
+}
+
+// A load in a rotated system with curve words 2 on Fx and 3 on Fy: each
+// record takes only its own component, turned to global axes.
+TEST(TimeCurveLoads, RotatedLoadSplitsByCurveWordBeforeTheTurn) {
+  testkit::ModelBuilder b = Plate(4);
+  b.AddTimeCurve(2, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+  b.AddTimeCurve(3, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  b.AddCoordinateSystem(1, 1, {c, s, 0.0, -s, c, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0});
+  b.AddNodalLoad(6, 1, 11, {100.0f, 200.0f}, 1);
+  SetNodalCurves(b, 6, {2, 3, 2, 2, 2, 2});
+  const Pass p = RunPass(b, "rotated");
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  ASSERT_EQ(p.LoadVectorCount(), 2);
+  const std::vector<float> r2 = p.Record(1), r3 = p.Record(2);
+  const double x2 = p.Load(r2, 6, 1), y2 = p.Load(r2, 6, 2), x3 = p.Load(r3, 6, 1), y3 = p.Load(r3, 6, 2);
+  EXPECT_NEAR(std::hypot(x2, y2), 100.0, 1e-3);
+  EXPECT_NEAR(std::hypot(x3, y3), 200.0, 1e-3);
+  EXPECT_NEAR(x2 * x3 + y2 * y3, 0.0, 1e-1) << "the two local axes stay at right angles";
+  EXPECT_GT(std::abs(y2), 10.0) << "the curve-2 component is turned out of the x axis";
+  EXPECT_EQ(p.Load(r2, 6, 3), 0.0f);
+}
+
+// Optimization: case 1 nodal loads only, case 2 nodal and face loads, case
+// 3 face loads only; each record is its nodal part plus its face part, and
+// .LDT carries the descriptors.
+TEST(OptimizationLoads, EachCaseHoldsItsNodalAndFaceParts) {
+  testkit::ModelBuilder b = Plate(5);
+  // The optimization input: the thickness of element 1 as design variable,
+  // UZ of node 3 as constraint and objective.
+  testkit::StoreFileWriter& dva = b.Store(".DVA", 30, 10);
+  dva.SetInts(1, 2, {1, 2});
+  dva.SetInt(1, 9, 1);
+  dva.SetFloat(1, 15, 0.001f);
+  dva.SetFloat(1, 21, 0.1f);
+  testkit::StoreFileWriter& onc = b.Store(".ONC", 30, 10);
+  onc.SetInts(1, 1, {3, 100, 0});
+  onc.SetFloats(1, 12, {-0.01f, 0.01f});
+  onc.SetInt(1, 14, 1);
+  b.SetMasInt(13, 11, 4);
+  b.SetMasInt(13, 12, 3);
+  b.SetMasInt(13, 13, 3);
+  const int32_t flags[3] = {1001, 11001, 10001};
+  for (int32_t lc = 1; lc <= 3; ++lc) {
+    b.SetOption("LoadCaseFlags", lc, flags[lc - 1]);
+    b.AddNodalLoad(3, lc, 100, {0.0f, 0.0f, -100.0f * static_cast<float>(lc)});
+    b.AddPressure(2, lc, 40000, {0.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(lc), 0.0f, 0.0f});
+  }
+  const Pass p = RunPass(b, "optimization");
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  ASSERT_EQ(p.LoadVectorCount(), 3);
+  const double n = NormalZ(b, 2);
+  const double expectedSums[3] = {-100.0, -200.0 - 2.0 * n, -3.0 * n};
+  for (int32_t q = 1; q <= 3; ++q) {
+    const std::vector<float> r = p.Record(q);
+    EXPECT_NEAR(p.DofSum(r, 3, kNodes), expectedSums[q - 1], 1e-3) << "case " << q;
+  }
+  // Case 3 is the face part of pressure 3 alone; case 2 its nodal load plus
+  // two thirds of it.
+  for (int32_t node = 1; node <= kNodes; ++node) {
+    const double face = p.Load(p.Record(3), node, 3) / 3.0;
+    EXPECT_NEAR(p.Load(p.Record(2), node, 3), (node == 3 ? -200.0 : 0.0) + 2.0 * face, 1e-4) << node;
+    EXPECT_NEAR(p.Load(p.Record(1), node, 3), node == 3 ? -100.0 : 0.0, 1e-6) << node;
+  }
+  const std::vector<int32_t> head = testkit::ValuesOf<int32_t>(p.Ldt.Records.at(0));
+  ASSERT_GE(head.size(), 7u);
+  EXPECT_EQ(head[4], 1001);
+  EXPECT_EQ(head[5], 11001);
+  EXPECT_EQ(head[6], 10001);
+  const testkit::ReportText report = testkit::ReadReportLines(p.Stem + ".OUT");
+  EXPECT_GE(testkit::FindLine(report, "     Nodal Loads in Load Case:  2"), 0);
+  EXPECT_LT(testkit::FindLine(report, "     Nodal Loads in Load Case:  3"), 0);
+  EXPECT_LT(testkit::FindLine(report, "Equivalent Nodal loads due to Pressure in Load Case:  1"), 0);
+  EXPECT_GE(testkit::FindLine(report, "Equivalent Nodal loads due to Pressure in Load Case:  3"), 0);
+}
+
+// Temperatures per built curve: node 2 on curve 2; node 5 with 0.0 on curve
+// word 0 does not make curve 1 carry temperatures, on curve word 1 it does.
+TEST(TimeCurveTemperatures, ARecordPerBuiltCurveAndCurvesThatCarryTemperatures) {
+  for (const int32_t word : {0, 1}) {
+    SCOPED_TRACE(word);
+    testkit::ModelBuilder b = Plate(4);
+    b.SetMasInt(7, 51, 1);
+    b.AddTimeCurve(1, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+    b.AddTimeCurve(2, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+    b.AddNodalLoad(2, 1, 1000000, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 50.0f});
+    b.SetWord(".LOD", 2, 20, 2);
+    b.AddNodalLoad(5, 1, 1000000, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    b.SetWord(".LOD", 5, 20, word);
+    const Pass p = RunPass(b, "temperatures");
+    ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+    const std::vector<int32_t> head = testkit::ValuesOf<int32_t>(p.Ldt.Records.at(0));
+    EXPECT_EQ(head.at(2), 2) << ".NTP records";
+    EXPECT_EQ(head.at(3), word == 0 ? 1 : 2) << "curves with temperatures";
+    const std::vector<float> ntp = testkit::ReadRawFloats(p.Stem + ".NTP");
+    ASSERT_EQ(ntp.size(), 2u * kNodes);
+    for (int32_t n = 1; n <= kNodes; ++n) {
+      EXPECT_EQ(ntp[static_cast<size_t>(n - 1)], 0.0f) << "curve 1 node " << n;
+      EXPECT_EQ(ntp[static_cast<size_t>(kNodes + n - 1)], n == 2 ? 50.0f : 0.0f) << "curve 2 node " << n;
+    }
+  }
+}
+
+}  // namespace
