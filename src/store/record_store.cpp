@@ -244,12 +244,11 @@ void DetachStoreFile(int32_t store, int32_t mode);
 
 // Most stores hold a record's key in its first word. The curve table keeps a
 // column there, the design constraints their node or element, the dynamic
-// response its selection data, a water-motion index record the key of its
-// data record and the bond couplings their set number: their first words are
-// not checked against the key.
+// response its selection data and a water-motion index record the key of its
+// data record: their first words are not checked against the key.
 bool FirstWordIsKey(int32_t store) {
   return store != kStoreITC && store != kStoreONC && store != kStoreOEC && store != kStoreDYN &&
-         store != kStoreWMT && store != kStoreJB2;
+         store != kStoreWMT;
 }
 
 // The block that holds key k's record, loaded into the cache (or the scratch
