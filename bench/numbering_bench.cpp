@@ -1,8 +1,10 @@
 // The status words and the equation numbering (BuildNodeDofCodes and
 // NumberEquations) of the million-element SOLID block (100 x 100 x 100 8-node
 // bricks, 1 030 301 nodes, face z = 0 restrained), renumbered before the
-// timing, beside the bulk readers of the same model in the same run; and the
-// same block with 100 000 rigid bars in one chain given in reverse order.
+// timing, beside the bulk readers of the same model in the same run; the
+// same block with 100 000 rigid bars in one chain given in reverse order; and
+// the block in a nonlinear pass (face z = top prescribed along z on time
+// curve 1): NumberEquationsNonlinear and the per-curve record of .LDT.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -63,6 +65,30 @@ const std::string& Stem(bool chain) {
   return s;
 }
 
+// The nonlinear block: kind 4, face z = 0 fixed, face z = top moved 0.01
+// along z on curve 1.
+const std::string& NonlinearStem() {
+  static std::string s;
+  if (s.empty()) {
+    s = fs::path(Stem(false)).replace_filename("NONLINEAR").string();
+    testkit::ModelBuilder b;
+    testkit::AddBlock(b, kCells, kCells, kCells, 1.0, 1.0, 1.0, 8);
+    b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+    const int32_t face = (kCells + 1) * (kCells + 1);
+    for (int32_t n = 1; n <= face; ++n) b.AddRestraint(n, 111);
+    for (int32_t n = b.HighestNode() - face + 1; n <= b.HighestNode(); ++n) {
+      b.AddRestraint(n, 100, {0.0f, 0.0f, 0.01f});
+      b.SetRestraintCurves(n, {0, 0, 1, 0, 0, 0});
+    }
+    b.AddTimeCurve(1, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+    b.SetOption("AnalysisTypeOption", 4);
+    b.SetOption("RenumberRequestOption", 1);
+    b.SetOption("NonlinearNumberingOption", 1);
+    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+  }
+  return s;
+}
+
 std::vector<std::string> gArguments;
 
 // Start-up of a pass on stem, renumbered, up to the numbering.
@@ -91,8 +117,7 @@ void StartPass(const std::string& stem) {
   AllocateNumberingArrays();
 }
 
-void BM_BulkReaders(benchmark::State& state) {
-  const std::string& stem = Stem(false);
+void BulkReaders(benchmark::State& state, const std::string& stem) {
   std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
   tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
   for (auto _ : state) {
@@ -105,7 +130,10 @@ void BM_BulkReaders(benchmark::State& state) {
   }
   state.counters["nodes"] = tava::gModel.NodeCount;
 }
+void BM_BulkReaders(benchmark::State& state) { BulkReaders(state, Stem(false)); }
 BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BulkReadersNonlinear(benchmark::State& state) { BulkReaders(state, NonlinearStem()); }
+BENCHMARK(BM_BulkReadersNonlinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Numbering(benchmark::State& state, bool chain) {
   StartPass(Stem(chain));
@@ -140,6 +168,27 @@ BENCHMARK(BM_NumberBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NumberBlockWithRbarChain(benchmark::State& state) { Numbering(state, true); }
 BENCHMARK(BM_NumberBlockWithRbarChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Kind 4: the status words, the nonlinear numbering and the per-curve
+// record of the top face's 10 201 values.
+void BM_NumberBlockNonlinear(benchmark::State& state) {
+  StartPass(NonlinearStem());
+  int32_t total = 0, prescribed = 0, kept = 0;
+  for (auto _ : state) {
+    int32_t pairs = 0, pairNodes = 0, pOrder = 0;
+    tava::BuildNodeDofCodes(pairs, pOrder, pairNodes);
+    tava::NumberEquationsNonlinear(total, prescribed, kept);
+    tava::OpenUnit(tava::gUnits.LdtUnit);
+    int32_t highest = tava::gModel.HighestNode;
+    tava::WritePrescribedDisplacements(highest);
+    tava::CloseUnit(tava::gUnits.LdtUnit);
+    benchmark::DoNotOptimize(tava::gNumbering.EquationNumbers.data());
+  }
+  state.counters["equations"] = total;
+  state.counters["prescribed_values"] = tava::gNonlinearCounts.PrescribedValueCount;
+  tava::CloseUnit(0);
+}
+BENCHMARK(BM_NumberBlockNonlinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -30,24 +30,24 @@ constexpr int32_t kTimeCurveLimit = 100;
 // Set 1 and the four extra sets that a .DSP record holds.
 constexpr int32_t kRestraintSetLimit = 5;
 
-// The EquationNumbers slot of each NonlinearDofStatusCode digit, and whether
-// it counts in KeptRestraintCount.
-enum class SlotSign : uint8_t { kNone, kPlus, kMinus };
+// The EquationNumbers slot of each NonlinearDofStatusCode digit: the sign of
+// the next equation (0: no equation), and whether it counts in
+// KeptRestraintCount.
 struct NonlinearSlotRule {
-  SlotSign Sign;
-  bool Kept;
+  int32_t Sign;
+  int32_t Kept;
 };
 constexpr NonlinearSlotRule kNonlinearSlotRules[10] = {
-    {SlotSign::kNone, false},   // 0 no DOF
-    {SlotSign::kPlus, false},   // 1 free
-    {SlotSign::kNone, false},   // 2 fixed
-    {SlotSign::kMinus, true},   // 3 restraint kept
-    {SlotSign::kMinus, false},  // 4 prescribed by a time curve
-    {SlotSign::kPlus, false},   // 5 SOLIDPZ potential
-    {SlotSign::kPlus, false},   // 6 local triad holding fixed DOFs
-    {SlotSign::kMinus, true},   // 7 local triad holding a kept restraint
-    {SlotSign::kPlus, false},   // 8 local triad holding a curve-prescribed DOF
-    {SlotSign::kNone, false},   // 9 not produced in these passes
+    {0, 0},   // 0 no DOF
+    {+1, 0},  // 1 free
+    {0, 0},   // 2 fixed
+    {-1, 1},  // 3 restraint kept
+    {-1, 0},  // 4 prescribed by a time curve
+    {+1, 0},  // 5 SOLIDPZ potential
+    {+1, 0},  // 6 local triad holding fixed DOFs
+    {-1, 1},  // 7 local triad holding a kept restraint
+    {+1, 0},  // 8 local triad holding a curve-prescribed DOF
+    {0, 0},   // 9 not produced in these passes
 };
 
 void WriteErrorLine(std::string_view editList, std::initializer_list<ReportValue> values) {
@@ -188,14 +188,32 @@ const ExtraNodeRecord& ExtraRecord(int64_t i) {
   return x;
 }
 
-// Per node 1 .. HighestNode: 1 for the node number of an extra node.
-std::vector<uint8_t> ExtraNodeMarks() {
-  std::vector<uint8_t> marks(static_cast<size_t>(gModel.HighestNode) + 1, 0);
-  for (int64_t i = 1; i <= ExtraRecordCount(); ++i) {
-    const ExtraNodeRecord& x = ExtraRecord(i);
-    if (x.Node != 0) marks[static_cast<size_t>(x.Node)] = 1;
+// The node numbers of the extra nodes.
+class ExtraNodeMarks {
+ public:
+  ExtraNodeMarks() {
+    if (ExtraRecordCount() == 0) return;
+    marks_.assign(static_cast<size_t>(gModel.HighestNode) + 1, 0);
+    for (int64_t i = 1; i <= ExtraRecordCount(); ++i) {
+      const ExtraNodeRecord& x = ExtraRecord(i);
+      if (x.Node != 0) marks_[static_cast<size_t>(x.Node)] = 1;
+    }
   }
-  return marks;
+  bool Holds(int32_t node) const { return !marks_.empty() && marks_[static_cast<size_t>(node)] != 0; }
+
+ private:
+  std::vector<uint8_t> marks_;  // per node 1 .. HighestNode; empty without extra nodes
+};
+
+// How many positions of a node order ahead a word is fetched.
+constexpr int32_t kFetchAhead = 16;
+
+// The equations a word gives: one per digit of a signed slot.
+int32_t EquationsOfWord(int32_t word) {
+  int32_t count = 0;
+  for (int32_t k = 0, rest = word; k < kDofLimit && word >= 1; ++k, rest /= 10)
+    count += kNonlinearSlotRules[rest % 10].Sign != 0 ? 1 : 0;
+  return count;
 }
 
 NodeRestraint RestraintOfExtraNode(const ExtraNodeRecord& x) {
@@ -215,20 +233,21 @@ NodeRestraint RestraintOfExtraNode(const ExtraNodeRecord& x) {
 }  // namespace
 
 void NumberNodeEquationsNonlinear(int32_t node, int32_t word, int32_t& equationTotal, int32_t& keptRestraintCount) {
-  Array2<int32_t>& numbers = gNumbering.EquationNumbers;
-  int32_t rest = word;  // digits of a word of 1 or more, units first
-  for (int32_t k = 1; k <= kDofLimit; ++k, rest /= 10) {
-    int32_t slot = 0;
-    if (word >= 1) {
-      const NonlinearSlotRule& rule = kNonlinearSlotRules[rest % 10];
-      if (rule.Sign != SlotSign::kNone) {
-        equationTotal += 1;
-        slot = rule.Sign == SlotSign::kPlus ? equationTotal : -equationTotal;
-      }
-      if (rule.Kept) keptRestraintCount += 1;
-    }
-    numbers(k, node) = slot;
+  int32_t* slots = &gNumbering.EquationNumbers(1, node);
+  if (word < 1) {
+    std::fill_n(slots, kDofLimit, 0);
+    return;
   }
+  int32_t total = equationTotal, kept = keptRestraintCount;
+  int32_t rest = word;  // the digits, units first
+  for (int32_t k = 0; k < kDofLimit; ++k, rest /= 10) {
+    const NonlinearSlotRule& rule = kNonlinearSlotRules[rest % 10];
+    total += rule.Sign != 0 ? 1 : 0;
+    slots[k] = rule.Sign * total;
+    kept += rule.Kept;
+  }
+  equationTotal = total;
+  keptRestraintCount = kept;
 }
 
 void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquationCount,
@@ -241,50 +260,65 @@ void NumberEquationsNonlinear(int32_t& equationTotal, int32_t& prescribedEquatio
   if (numbers.columns() < highest)
     StopWithText("EquationNumbers holds " + std::to_string(numbers.columns()) + " nodes; the model has " +
                  std::to_string(highest));
-  std::fill_n(numbers.data(), 6 * int64_t{highest}, 0);
   const bool constraints = dof::StoreFileExists(".ICT");
   Array1<int32_t>& codes = gWork.NodeDofCodes;
   if (codes.size() < highest) codes.Resize(highest, "NodeDofCodes");
 
   const int32_t keep = ReadMasInt(kSolverFileModeOption) != 0 ? 1 : 0;
   const int32_t dofs = std::clamp(m.DofPerNode, 0, kDofLimit);
-  // Extra nodes are numbered after the real nodes, once: the node order
-  // passes over their numbers.
-  const std::vector<uint8_t> extra = ExtraNodeMarks();
-  const bool ordered = gStart.NodeOrderActive == 1;
-  const Array1<int32_t>& order = gNumbering.NodeOrder;
-  auto nodeAt = [&](int32_t i) {
-    const int32_t n = !ordered ? i : i <= order.size() ? order(i) : 0;
-    return dof::NodeInModel(n) && extra[static_cast<size_t>(n)] == 0 ? n : 0;
-  };
+  // Extra nodes are numbered after the real nodes, once: the real nodes'
+  // steps pass over their numbers.
+  const ExtraNodeMarks extra;
+  auto realNode = [&](int32_t n) { return dof::NodeInModel(n) && !extra.Holds(n); };
 
-  for (int32_t i = 1; i <= highest; ++i) {
-    const int32_t n = nodeAt(i);
-    if (n == 0) continue;
+  // The statuses of a node depend on its own restraint alone: they are set
+  // in node order, front to back through the arrays.
+  for (int32_t n = 1; n <= highest; ++n) {
+    if (extra.Holds(n)) continue;
     int32_t w = codes(n);
     const int32_t record = dof::RestraintRecordOf(n);
-    if (w > 0 && record != 0 && m.RestraintRecords(2, record) != 0) {
-      NodeRestraint r;
-      r.Node = n;
-      r.Code = m.RestraintRecords(2, record);
-      r.System = m.RestraintRecords(3, record);
-      // Values of DOFs above DofPerNode are not held: they read as 0.
-      const int64_t held = std::min<int64_t>(dofs, m.RestraintValues.rows());
-      for (int32_t k = 1; k <= held; ++k) r.Values[k] = m.RestraintValues(k, record);
-      SetRestrainedStatuses(r, w, keep * r.Code, kDofLimit, prescribedEquationCount);
-      if (r.System >= 1) w = LocalSystemWord(w);
-      codes(n) = w;
-    }
-    if (!constraints) NumberNodeEquationsNonlinear(n, w, equationTotal, keptRestraintCount);
+    if (w <= 0 || record == 0 || m.RestraintRecords(2, record) == 0) continue;
+    NodeRestraint r;
+    r.Node = n;
+    r.Code = m.RestraintRecords(2, record);
+    r.System = m.RestraintRecords(3, record);
+    // Values of DOFs above DofPerNode are not held: they read as 0.
+    const int64_t held = std::min<int64_t>(dofs, m.RestraintValues.rows());
+    for (int32_t k = 1; k <= held; ++k) r.Values[k] = m.RestraintValues(k, record);
+    SetRestrainedStatuses(r, w, keep * r.Code, kDofLimit, prescribedEquationCount);
+    if (r.System >= 1) w = LocalSystemWord(w);
+    codes(n) = w;
   }
-  if (constraints) {
-    ApplyCouplingCodes(keptRestraintCount);
-    for (int32_t i = 1; i <= highest; ++i) {
-      const int32_t n = nodeAt(i);
-      if (n != 0) NumberNodeEquationsNonlinear(n, codes(n), equationTotal, keptRestraintCount);
+  if (constraints) ApplyCouplingCodes(keptRestraintCount);
+
+  // The equations in numbering order (NodeOrder when the pass follows it):
+  // the first equation of every node from one pass over the order that reads
+  // only the words, then the slots node by node, so that the slot table is
+  // written front to back whatever the order.
+  const bool ordered = gStart.NodeOrderActive == 1;
+  const Array1<int32_t>& order = gNumbering.NodeOrder;
+  std::vector<int32_t> first(static_cast<size_t>(highest) + 1, -1);  // -1: not numbered
+  int32_t total = 0;
+  const int64_t orderLength = ordered ? std::min<int64_t>(order.size(), highest) : 0;
+  for (int32_t i = 1; i <= highest; ++i) {
+    if (i + kFetchAhead <= orderLength) {
+      const int32_t ahead = order(i + kFetchAhead);
+      if (ahead >= 1 && ahead <= highest) __builtin_prefetch(codes.data() + (ahead - 1));
     }
-    ShareCoupledEquations();
+    const int32_t n = !ordered ? i : i <= order.size() ? order(i) : 0;
+    if (!realNode(n)) continue;
+    first[static_cast<size_t>(n)] = total;
+    total += EquationsOfWord(codes(n));
   }
+  for (int32_t n = 1; n <= highest; ++n) {
+    int32_t e = first[static_cast<size_t>(n)];
+    if (e >= 0)
+      NumberNodeEquationsNonlinear(n, codes(n), e, keptRestraintCount);
+    else
+      std::fill_n(&numbers(1, n), kDofLimit, 0);
+  }
+  equationTotal = total;
+  if (constraints) ShareCoupledEquations();
 
   for (int64_t i = 1; i <= ExtraRecordCount(); ++i) {
     const ExtraNodeRecord& x = ExtraRecord(i);
@@ -316,12 +350,12 @@ struct PrescribedNode {
 std::vector<PrescribedNode> GatherPrescribedNodes(int32_t nodeCount) {
   const ModelArrays& m = gModel;
   std::vector<PrescribedNode> nodes;
-  const std::vector<uint8_t> extra = ExtraNodeMarks();
+  const ExtraNodeMarks extra;
   const int32_t last = std::min(nodeCount, m.HighestNode);
   const int64_t held = std::min<int64_t>(std::clamp(m.DofPerNode, 0, kDofLimit), m.RestraintValues.rows());
   for (int32_t n = 1; n <= last; ++n) {
     const int32_t record = dof::RestraintRecordOf(n);
-    if (record == 0 || extra[static_cast<size_t>(n)] != 0 || m.RestraintRecords(2, record) <= 0) continue;
+    if (record == 0 || extra.Holds(n) || m.RestraintRecords(2, record) <= 0) continue;
     PrescribedNode p;
     p.Node = n;
     p.Code = m.RestraintRecords(2, record);

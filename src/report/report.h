@@ -81,12 +81,6 @@ void PrintAssembledNodalLoads(int32_t& flags);
 void PrintPrescribedDisplacements(int32_t& curve, int32_t& headerDone, std::span<const float, 6> values,
                                   std::span<const int32_t, 6> curves, int32_t& node);
 
-// One node line of the prescribed displacements of a time curve; the title
-// first when headerDone is 0, which it then sets to 1. A node with fewer than
-// six degrees of freedom passes zero-padded arrays.
-void PrintPrescribedDisplacements(int32_t& curve, int32_t& headerDone, std::span<const float, 6> values,
-                                  std::span<const int32_t, 6> curves, int32_t& node);
-
 }  // namespace tava
 
 #endif  // TAVA_REPORT_REPORT_H

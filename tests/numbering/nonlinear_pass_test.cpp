@@ -158,6 +158,50 @@ TEST(NonlinearPass, PerCurveRecordsHoldTheValuesOfTheirCurve) {
   }
 }
 
+// A time curve outside 1 .. 100 is named in the report and the pass goes on
+// with the DOF restrained at 0.
+TEST(NonlinearPass, ABadTimeCurveIsNamedInTheReport) {
+  ModelBuilder b = TrussChain(3);
+  b.AddRestraint(2, 100, {0.0f, 0.0f, 0.01f});
+  b.SetRestraintCurves(2, {0, 0, 101, 0, 0, 0});
+  testsupport::WorkingFolder folder("nl-bad-curve");
+  const std::string stem = folder / "NL";
+  ASSERT_TRUE(b.Write(stem));
+  testsupport::HostRunOptions options;
+  options.workdir = folder.path.string();
+  const testsupport::HostRun run = testsupport::RunHostProgram({"0", stem}, options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const testkit::ReportText report = testkit::ReadReportLines(stem + ".OUT");
+  EXPECT_GE(testkit::FindLine(report, "***ERROR Node        2, DOF 3, restraint set 1: time curve        101 is not 1 to 100"), 0);
+  EXPECT_GE(testkit::FindLine(report, "***ERROR Node        2, DOF 3: prescribed value  1.00000E-02 has no time curve"), 0);
+  EXPECT_EQ(testkit::ValuesOf<int32_t>(testkit::ReadFileBytes(stem + ".IDA")),
+            (std::vector<int32_t>{1, 2, 3, 0, 0, 0, 4, 5, 0, 0, 0, 0, 6, 7, 8, 0, 0, 0}));
+  const testkit::SequentialFile ldt = testkit::ReadSequentialFile(stem + ".LDT");
+  EXPECT_EQ(ldt.Records.size(), 3u) << "no per-curve record";
+}
+
+// With the load vectors printed, the records' values are echoed per curve:
+// node 2's DOF 3 under curve 5.
+TEST(NonlinearPass, PrintedLoadVectorsEchoThePrescribedDisplacements) {
+  ModelBuilder b = ThreeTrussNodes(false);
+  b.SetOption("PrintLoadVectorsOption", 1);
+  testsupport::WorkingFolder folder("nl-print");
+  const std::string stem = folder / "NL";
+  ASSERT_TRUE(b.Write(stem));
+  testsupport::HostRunOptions options;
+  options.workdir = folder.path.string();
+  const testsupport::HostRun run = testsupport::RunHostProgram({"0", stem}, options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const testkit::ReportText report = testkit::ReadReportLines(stem + ".OUT");
+  const int64_t title = testkit::FindLine(report, "Prescribed displacements for time curve #  5");
+  ASSERT_GE(title, 0);
+  const int64_t line = testkit::FindLine(report, "        2 ", static_cast<size_t>(title));
+  ASSERT_GE(line, 0);
+  EXPECT_NE(report.Lines[static_cast<size_t>(line)].find("0.1000E-01"), std::string::npos)
+      << report.Lines[static_cast<size_t>(line)];
+  EXPECT_EQ(testkit::ReadSequentialFile(stem + ".LDT").Records.size(), 4u);
+}
+
 // Twelve global DOFs on curves 1, 2 and 3: six .LDT records, the last three
 // of 48 bytes; the renumbered twin writes the same ones.
 TEST(NonlinearPass, ThreeCurvesOfTwelveValuesAndTheRenumberedTwin) {
