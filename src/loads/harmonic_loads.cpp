@@ -372,15 +372,19 @@ void BuildHarmonicLoadVectors(int32_t& equationTotal) {
     if (std::abs(pressures(q)) > static_cast<double>(kPressureThreshold)) pressureSwitch = true;
   auto pressureSet = [&](int32_t q) { return q <= pressureSets.size() ? pressureSets(q) : 0; };
 
-  const std::vector<EquationVisit> visits = GatherEquationVisits();
+  // Only the visits with a nodal set or a pressure set change a vector.
+  std::vector<EquationVisit> visits = GatherEquationVisits();
+  std::erase_if(visits, [&](const EquationVisit& v) {
+    return !ValidSet(v.NodalSet) && !(pressureSwitch && ValidSet(pressureSet(v.Equation)));
+  });
   const Array1<double>& loads = gWork.LoadVector;
   auto caseLoad = [&](int32_t q) { return q <= loads.size() ? loads(q) : 0.0; };
   SetCoefficients cosines, sines;
   for (int32_t n = tables.First; n <= tables.Last; ++n) {
-    cosineVector.Fill(0.0);
-    sineVector.Fill(0.0);
     const bool cosineTerm = CosineTerms(tables.Kind);
     const bool sineTerm = tables.Kind == 1 || (tables.Kind == 0 && n != 0);
+    if (cosineTerm) cosineVector.Fill(0.0);
+    if (sineTerm) sineVector.Fill(0.0);
     if (cosineTerm) CoefficientsOfHarmonic(true, n, cosines);
     if (sineTerm) CoefficientsOfHarmonic(false, n, sines);
     for (const EquationVisit& v : visits) {

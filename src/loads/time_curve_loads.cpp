@@ -89,6 +89,29 @@ std::vector<CurveLoad> GatherCurveLoads(int32_t word) {
   return loads;
 }
 
+// The loads that each curve 1 .. 100 selects a component of: a load whose
+// curve words name no curve adds nothing to any vector.
+std::vector<std::vector<int32_t>> GroupLoadsByCurve(const std::vector<CurveLoad>& loads, bool single) {
+  std::vector<std::vector<int32_t>> byCurve(kMaxTimeCurves + 1);
+  for (size_t k = 0; k < loads.size(); ++k) {
+    int32_t curves[6];
+    int32_t count = 0;
+    for (int32_t word : loads[k].CurveWords) {
+      const int32_t t = single && word < 2 ? 1 : word;
+      if (t < 1 || t > kMaxTimeCurves || std::find(curves, curves + count, t) != curves + count) continue;
+      curves[count++] = t;
+    }
+    for (int32_t i = 0; i < count; ++i) byCurve[static_cast<size_t>(curves[i])].push_back(static_cast<int32_t>(k));
+  }
+  return byCurve;
+}
+
+void ClearNodeLoads(int32_t n) {
+  const int32_t dof = std::clamp(gModel.DofPerNode, 0, 6);
+  if (n < 1 || n > gModel.HighestNode) return;
+  for (int32_t i = 1; i <= dof; ++i) gWork.LoadVector(static_cast<int64_t>(dof) * (n - 1) + i) = 0.0;
+}
+
 // The components of a load that curve t selects, added into LoadVector; a
 // load in a system of its own is turned to global axes with its other
 // components cleared.
@@ -235,6 +258,7 @@ int32_t BuildTimeCurveLoadVectors(int32_t& equationTotal, int32_t& loadVectorCou
   // Nodal vectors, one per built curve.
   static const ReportLineFormat kNodalHeading("( / / / 5X 'Nodal Loads corresponding to Time Curve Number =' I4 / )");
   std::vector<CurveLoad> loads;
+  std::vector<std::vector<int32_t>> loadsOfCurve;  // per curve, the loads with a curve word naming it
   bool gathered = false;
   for (int32_t t = 1; t <= kMaxTimeCurves; ++t) {
     if (!CurveBuilt(t, single)) continue;
@@ -242,13 +266,17 @@ int32_t BuildTimeCurveLoadVectors(int32_t& equationTotal, int32_t& loadVectorCou
     if (dynamic || gModel.NodalLoadCount + gModel.ExtraNodeCount == 0) break;
     if (!gathered) {
       loads = GatherCurveLoads(nodalWord);
+      loadsOfCurve = GroupLoadsByCurve(loads, single);
       gathered = true;
     }
-    gWork.LoadVector.Fill(0.0);
     ++loadVectorCount;
-    for (const CurveLoad& load : loads) AddCurveLoad(load, t, single);
+    const std::vector<int32_t>& selected = loadsOfCurve[static_cast<size_t>(t)];
+    for (int32_t k : selected) AddCurveLoad(loads[static_cast<size_t>(k)], t, single);
     if (gPass.PrintLoadVectors != 0) PrintAssembledNodalLoads(dynamicFlag);
     WriteLoadRecord(equationTotal, loadVectorCount);
+    // Back to zeros for the next curve: only the nodes of this curve's loads
+    // hold anything.
+    for (int32_t k : selected) ClearNodeLoads(loads[static_cast<size_t>(k)].Entry.Node);
   }
 
   // Pressure vectors, one per built set.
