@@ -196,3 +196,83 @@ TEST(TimeCurveTemperatures, ARecordPerBuiltCurveAndCurvesThatCarryTemperatures) 
 }
 
 }  // namespace
+
+namespace {
+
+// A dynamic-response pass on the numbering of a frequency pass (.IDA long
+// form beside the model): the pressure vectors of the sets that .DYN selects
+// for its ResponseKind, and no nodal vectors.
+struct ResponseSet {
+  int32_t Set, Present, A, B, C;
+};
+
+Pass RunResponsePass(int32_t responseKind, const std::vector<ResponseSet>& sets, int32_t faceCurve) {
+  testkit::ModelBuilder b = Plate(3);
+  b.AddNodalLoad(3, 1, 100, {0.0f, 0.0f, -1000.0f});
+  b.AddPressure(2, 1, 40000, {0.0f, 0.0f, 0.0f, 0.0f, 4.0f, 0.0f, 0.0f});
+  SetFaceCurve(b, 2, 5, faceCurve);
+  testkit::StoreFileWriter& dyn = b.Store(".DYN", 32, 1000);
+  dyn.SetInt(1, 2, responseKind);
+  for (const ResponseSet& s : sets) {
+    dyn.SetInt(250 + s.Set, 1, s.Present);
+    dyn.SetInt(250 + s.Set, 2, s.A);
+    dyn.SetInt(250 + s.Set, 3, s.B);
+    dyn.SetInt(250 + s.Set, 5, s.C);
+  }
+  std::vector<std::array<int32_t, 6>> numbers(kNodes);
+  int32_t e = 0;
+  for (int32_t n = 1; n <= kNodes; ++n)
+    if (n != 1 && n != 4)
+      for (int32_t& v : numbers[static_cast<size_t>(n - 1)]) v = ++e;
+  const std::string dir = testsupport::MakeScratchDir("response");
+  Pass p;
+  p.Stem = dir + "/CURVE";
+  if (!b.Write(p.Stem) || !testkit::WriteSequentialFile(p.Stem + ".IDA", testkit::LongFormIdaRecords(e, numbers)))
+    return p;
+  p.Run = curvetest::RunHost(p.Stem);
+  p.Lds = testkit::ReadRawFloats(p.Stem + ".LDS");
+  p.Ldt = testkit::ReadSequentialFile(p.Stem + ".LDT");
+  p.EquationTotal = e;
+  for (int32_t n = 1; n <= kNodes; ++n)
+    for (int32_t v : numbers[static_cast<size_t>(n - 1)]) p.Ida.push_back(v);
+  return p;
+}
+
+TEST(ResponseLoads, SetsBuiltByResponseKindAndSelection) {
+  // Sets 1 .. 5: a = 1; a = 0; b = 1; c = 1; not present.
+  const std::vector<ResponseSet> sets = {
+      {1, 1, 1, 0, 2}, {2, 1, 0, 0, 2}, {3, 1, 0, 1, 2}, {4, 1, 0, 0, 1}, {5, 0, 0, 0, 2}};
+  struct Case {
+    int32_t Kind;
+    std::vector<int32_t> Built;
+  };
+  for (const Case& c : std::vector<Case>{{1, {1, 2}}, {2, {2}}, {4, {1}}, {5, {1}}}) {
+    SCOPED_TRACE(testing::Message() << "ResponseKind " << c.Kind);
+    const Pass p = RunResponsePass(c.Kind, sets, 2);
+    ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+    EXPECT_EQ(p.LoadVectorCount(), static_cast<int32_t>(c.Built.size()));
+    ASSERT_EQ(p.Lds.size(), c.Built.size() * static_cast<size_t>(p.EquationTotal));
+    EXPECT_EQ(p.Ldt.Records.size(), 1u);
+    const testkit::ReportText report = testkit::ReadReportLines(p.Stem + ".OUT");
+    for (int32_t set = 1; set <= 5; ++set) {
+      const bool built = std::find(c.Built.begin(), c.Built.end(), set) != c.Built.end();
+      EXPECT_EQ(testkit::FindLine(report, "     TIME CURVE NUMBER =    " + std::to_string(set)) >= 0, built) << set;
+    }
+    // The face of curve word 2 loads only the vector of set 2; no nodal vector.
+    for (size_t k = 0; k < c.Built.size(); ++k) {
+      const std::vector<float> r = p.Record(static_cast<int32_t>(k + 1));
+      EXPECT_NEAR(p.DofSum(r, 3, kNodes), c.Built[k] == 2 ? -4.0 * NormalZ(Plate(3), 2) : 0.0, 1e-4);
+    }
+  }
+}
+
+// A .DYN table reaching past key 500 has sets 1 .. 1000.
+TEST(ResponseLoads, TableBeyondKey500ReachesSet1000) {
+  const Pass p = RunResponsePass(1, {{600, 1, 0, 0, 2}, {750, 1, 0, 0, 2}}, 600);
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  EXPECT_EQ(p.LoadVectorCount(), 2);
+  EXPECT_NEAR(p.DofSum(p.Record(1), 3, kNodes), -4.0 * NormalZ(Plate(3), 2), 1e-4);
+  EXPECT_EQ(p.DofSum(p.Record(2), 3, kNodes), 0.0);
+}
+
+}  // namespace
