@@ -276,3 +276,32 @@ TEST(ResponseLoads, TableBeyondKey500ReachesSet1000) {
 }
 
 }  // namespace
+
+namespace {
+
+// An extra node of .SL1 (node 7 behind the plate's nodes) loaded on curve 2:
+// its load counts in curve 2's record; with the coordinate-system label -1
+// the run stops naming the system (2523).
+TEST(TimeCurveLoads, ExtraNodeLoadsCountWithTheirOwnCurveWords) {
+  for (const int32_t label : {0, -1}) {
+    SCOPED_TRACE(label);
+    testkit::ModelBuilder b = Plate(4);
+    b.AddTimeCurve(2, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+    b.AddTimeCurve(3, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+    b.AddExtraNodeSource(1, 3, {3.0f, 0.0f, 0.0f}, 1, 100, label, 2, {0.0f, 0.0f, 5.0f}, 1);
+    b.AddLinkedNodes(1, {3}, 0, 1, 0);
+    const Pass p = RunPass(b, "extra");
+    if (label == -1) {
+      EXPECT_EQ(p.Run.Status, 1) << p.Run.Output;
+      EXPECT_NE(p.Run.Output.find("Coordinate system -1 is not defined."), std::string::npos) << p.Run.Output;
+      continue;
+    }
+    ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+    ASSERT_EQ(p.LoadVectorCount(), 2);
+    ASSERT_GE(p.Ida.size(), 42u) << "node 7 numbered";
+    EXPECT_FLOAT_EQ(p.Load(p.Record(1), 7, 3), 5.0f);
+    EXPECT_EQ(p.DofSum(p.Record(2), 3, 7), 0.0) << "nothing on curve 3";
+  }
+}
+
+}  // namespace
