@@ -305,3 +305,56 @@ TEST(TimeCurveLoads, ExtraNodeLoadsCountWithTheirOwnCurveWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two BEAM3D of length 1 along x (nodes 1 - 2 - 3, orientation node 4),
+// beam face loads on element 1 (q = 1, curve 1) and element 2 (q = 2,
+// curve 2): each .FRC record holds its own element's end forces only, also
+// while the end-force flag stays set for every later element.
+TEST(TimeCurveLoads, EndForceRecordsHoldTheirOwnElementOnly) {
+  testkit::ModelBuilder b;
+  b.AddNode(1, 0.0, 0.0, 0.0);
+  b.AddNode(2, 1.0, 0.0, 0.0);
+  b.AddNode(3, 2.0, 0.0, 0.0);
+  b.AddNode(4, 0.0, 1.0, 0.0);
+  b.AddGroup(1, testkit::kTypeBEAM3D);
+  b.AddMaterial(1, 2.0e11f, 0.3f, 7800.0f);
+  b.AddRealConstants(1, {0.01f, 1e-6f, 1e-6f, 1e-6f});
+  testkit::ModelBuilder::ElementSets sets;
+  sets.RealSet = 1;
+  b.AddElement(1, 1, {1, 2, 4}, sets);
+  b.AddElement(2, 1, {2, 3, 4}, sets);
+  b.AddRestraint(1, 111111);
+  b.AddRestraint(4, 111111);
+  b.SetOption("AnalysisTypeOption", 4);
+  b.SetOption("ControlModeOption", 2);
+  b.SetMasInt(3, 38, 1);
+  b.AddTimeCurve(1, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+  b.AddTimeCurve(2, {{{0.0f, 0.0f}}, {{1.0f, 1.0f}}});
+  b.AddPressure(1, 1, 4, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  SetFaceCurve(b, 1, 1, 1);
+  b.AddPressure(2, 1, 4, {2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  SetFaceCurve(b, 2, 1, 2);
+  const Pass p = RunPass(b, "endforces");
+  ASSERT_EQ(p.Run.Status, 0) << p.Run.Output;
+  EXPECT_EQ(p.LoadVectorCount(), 2);
+  const std::vector<uint8_t> frc = testkit::ReadFileBytes(p.Stem + ".FRC");
+  constexpr size_t kFirst = 52 * 10, kRecord = 52;  // records from record 11 on
+  ASSERT_EQ(frc.size(), kFirst + 4 * kRecord) << "one record per element and set";
+  std::vector<std::vector<float>> forces;
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(testkit::ValuesOf<int32_t>(frc, kFirst + k * kRecord, 1).at(0), static_cast<int32_t>(k % 2 + 1));
+    forces.push_back(testkit::ValuesOf<float>(frc, kFirst + k * kRecord + 4, 12));
+  }
+  double norm = 0.0;
+  for (size_t i = 0; i < 12; ++i) {
+    norm += std::abs(forces[0][i]);
+    EXPECT_EQ(forces[1][i], 0.0f) << "element 2 has no load on curve 1";
+    EXPECT_EQ(forces[2][i], 0.0f) << "element 1 has no load on curve 2";
+    EXPECT_NEAR(forces[3][i], 2.0f * forces[0][i], 1e-5) << "element 2 under twice element 1's load";
+  }
+  EXPECT_GT(norm, 0.5);
+}
+
+}  // namespace
