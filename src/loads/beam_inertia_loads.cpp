@@ -197,22 +197,33 @@ int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inerti
   double areaI = c.CurrentRealConstants[1], areaJ = areaI;
   if (c.CurrentKind == kBEAM3D && c.CurrentGroupWords[1] == 2) areaJ = c.CurrentRealConstants[2];
   if (c.CurrentKind == kPIPE) areaI = areaJ = PipeArea();
-  double qI[6] = {}, qJ[6] = {};
-  ComputeBeamEndAccelerations(loadCase, X, Y, Z, qI, qJ, areaI, areaJ, density, inertiaLoadCode);
+  // One transform into element axes takes the intensities at I and J and,
+  // in the two other triads, the global axes x and y: their element
+  // components are the first two columns of the rotation, the third is their
+  // cross product (the triad is right-handed). The way back uses them.
+  double q[12] = {};
+  ComputeBeamEndAccelerations(loadCase, X, Y, Z, q, q + 6, areaI, areaJ, density, inertiaLoadCode);
+  q[3] = 1.0;
+  q[10] = 1.0;
   double L = 0.0;
-  if (TransformWithBeamTriad(2, L, X, Y, Z, qI) != 0) {
+  if (TransformWithBeamTriad(3, L, X, Y, Z, q) != 0) {
     beam::ReportUnformedBeamAxes("inertia load", element);
     return 0;
   }
-  TransformWithBeamTriad(2, L, X, Y, Z, qJ);
+  const V3 column[3] = {{q[3], q[4], q[5]}, {q[9], q[10], q[11]}, Cross({q[3], q[4], q[5]}, {q[9], q[10], q[11]})};
+  const double qI[6] = {q[0], q[1], q[2], 0.0, 0.0, 0.0}, qJ[6] = {q[6], q[7], q[8], 0.0, 0.0, 0.0};
   double F[12];
   beam::LinearLoadEndForces(qI, qJ, 0.0, L, L, F);
   int32_t codes[2];
   beam::ReadEndReleaseCodes(codes);
   if (codes[0] != 0 || codes[1] != 0) ApplyEndReleases(F, codes, L);
   beam::AddToElementEndForces(F);
-  TransformWithBeamTriad(4, L, X, Y, Z, F);
-  beam::SetEndColumns(F);
+  double T[12];
+  for (int t = 0; t < 4; ++t) {
+    const V3 local{F[3 * t], F[3 * t + 1], F[3 * t + 2]};
+    for (int j = 0; j < 3; ++j) T[3 * t + j] = Dot(column[j], local);
+  }
+  beam::SetEndColumns(T);
   return 0;
 }
 

@@ -57,6 +57,12 @@ void LinearLoadEndForces(const double (&W1)[6], const double (&W2)[6], double x1
   // Per component: integrals against N1, N2, H1 .. H4 and the derivatives H1' .. H4'.
   double N1[6], N2[6], H1[6], H2[6], H3[6], H4[6], dH1[6], dH2[6], dH4[6];
   for (int i = 0; i < 6; ++i) {
+    // A component without load has only zero integrals (inertia loads carry
+    // no moments, span loads one component).
+    if (W1[i] == 0.0 && W2[i] == 0.0) {
+      N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
+      continue;
+    }
     const double A = (W2[i] - W1[i]) / (x2 - x1);
     const double B = (W1[i] * x2 - W2[i] * x1) / (x2 - x1);
     const double S0 = A * d[2] / 2.0 + B * d[1];
