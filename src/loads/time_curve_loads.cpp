@@ -65,6 +65,7 @@ struct CurveLoad {
 // extra nodes with a code word above 0.
 std::vector<CurveLoad> GatherCurveLoads(int32_t word) {
   std::vector<CurveLoad> loads;
+  loads.reserve(static_cast<size_t>(std::max(gModel.NodalLoadCount, 0)) + std::max(gModel.ExtraNodeCount, 0));
   NodalLoadEntry entry{};
   for (int32_t n = 1; n <= gModel.NodalLoadCount; ++n) {
     if (n > gModel.NodeExists.size() || gModel.NodeExists(n) == 0) continue;
