@@ -54,47 +54,31 @@ void LinearLoadEndForces(const double (&W1)[6], const double (&W2)[6], double x1
     d[n] = p2 - p1;
   }
   const double L2 = L * L, L3 = L2 * L;
-  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives
-  // H1' .. H4', two components at a time (each lane as the single-component
-  // arithmetic would give it).
-  using Pair = double __attribute__((vector_size(16)));
+  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives H1' .. H4'.
   double N1[6], N2[6], H1[6], H2[6], H3[6], H4[6], dH1[6], dH2[6], dH4[6];
-  const double dx = x2 - x1;
-  for (int i = 0; i < 6; i += 2) {
-    const bool none0 = W1[i] == 0.0 && W2[i] == 0.0, none1 = W1[i + 1] == 0.0 && W2[i + 1] == 0.0;
+  for (int i = 0; i < 6; ++i) {
     // A component without load has only zero integrals (inertia loads carry
     // no moments, span loads one component).
-    if (none0 && none1) {
-      for (int j = i; j < i + 2; ++j) N1[j] = N2[j] = H1[j] = H2[j] = H3[j] = H4[j] = dH1[j] = dH2[j] = dH4[j] = 0.0;
+    if (W1[i] == 0.0 && W2[i] == 0.0) {
+      N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
       continue;
     }
-    const Pair w1 = {W1[i], W1[i + 1]}, w2 = {W2[i], W2[i + 1]};
-    const Pair A = (w2 - w1) / dx;
-    const Pair B = (w1 * x2 - w2 * x1) / dx;
-    const Pair S0 = A * d[2] / 2.0 + B * d[1];
-    const Pair S1 = A * d[3] / 3.0 + B * d[2] / 2.0;
-    const Pair S2 = A * d[4] / 4.0 + B * d[3] / 3.0;
-    const Pair twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
-    const Pair S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
-    const Pair n1 = S0 - S1 / L, n2 = S1 / L;
-    const Pair h1 = S0 - 3.0 * S2 / L2 + twoS3 / L3, h3 = 3.0 * S2 / L2 - twoS3 / L3;
-    const Pair h2 = S1 - 2.0 * S2 / L + S3 / L2, h4 = S3 / L2 - S2 / L;
-    const Pair dh1 = -6.0 * S1 / L2 + 6.0 * S2 / L3;  // H3' = -H1'
-    const Pair dh2 = S0 - 4.0 * S1 / L + 3.0 * S2 / L2;
-    const Pair dh4 = 3.0 * S2 / L2 - 2.0 * S1 / L;
-    for (int k = 0; k < 2; ++k) {
-      const bool none = k == 0 ? none0 : none1;
-      const int j = i + k;
-      N1[j] = none ? 0.0 : n1[k];
-      N2[j] = none ? 0.0 : n2[k];
-      H1[j] = none ? 0.0 : h1[k];
-      H2[j] = none ? 0.0 : h2[k];
-      H3[j] = none ? 0.0 : h3[k];
-      H4[j] = none ? 0.0 : h4[k];
-      dH1[j] = none ? 0.0 : dh1[k];
-      dH2[j] = none ? 0.0 : dh2[k];
-      dH4[j] = none ? 0.0 : dh4[k];
-    }
+    const double A = (W2[i] - W1[i]) / (x2 - x1);
+    const double B = (W1[i] * x2 - W2[i] * x1) / (x2 - x1);
+    const double S0 = A * d[2] / 2.0 + B * d[1];
+    const double S1 = A * d[3] / 3.0 + B * d[2] / 2.0;
+    const double S2 = A * d[4] / 4.0 + B * d[3] / 3.0;
+    const double twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
+    const double S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
+    N1[i] = S0 - S1 / L;
+    N2[i] = S1 / L;
+    H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
+    H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
+    H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
+    H4[i] = S3 / L2 - S2 / L;
+    dH1[i] = -6.0 * S1 / L2 + 6.0 * S2 / L3;  // H3' = -H1'
+    dH2[i] = S0 - 4.0 * S1 / L + 3.0 * S2 / L2;
+    dH4[i] = 3.0 * S2 / L2 - 2.0 * S1 / L;
   }
   enum { wx, wy, wz, mx, my, mz };
   F[0] = N1[wx];
