@@ -2,10 +2,9 @@
 // span loads of .BML, the inertia loads of .ILC and the face and edge loads
 // of .PSR of every active load case into one load vector in equation order,
 // written as a record of .LDS, with the loads on restrained degrees of
-// freedom numbered for their reactions in .IRF. The other builders (time
-// curves, optimization, harmonics, temperatures) are still empty. Loads
-// layer; calls the record store and raw files, the model iterators, the
-// current element, the kernels through the dispatcher and the report writer.
+// freedom numbered for their reactions in .IRF. Loads layer; calls the
+// record store and raw files, the model iterators, the current element, the
+// kernels through the dispatcher and the report writer.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -332,6 +331,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
   loop.EquationTotal = std::max(equationTotal, 0);
   loop.RestrainedCount = std::max(restrainedEquationCount, 0);
   gLoad.AssemblyPOrder = pOrder;
+  gLoad.CaseEquationTotal = loop.EquationTotal;
 
   // Set-up.
   loadVectorCount = 0;
@@ -389,11 +389,16 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     gWork.RestrainedLoads.Fill(0.0f);
     gWork.LoadVector.Fill(0.0);
 
+    // Mode nodes exist only in TETRA10 passes of the mode-node variant; their
+    // forces are there before the nodal loads, which give the degree-4 share
+    // of a mid-side node load to its edge's mode node.
+    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3;
+    if (modeNodes) gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
     if (nodalSwitch && gModel.NodalLoadCount != 0) AddNodalLoads(loop, lc);
-    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant;
     if (modeNodes) {
-      gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
-      int32_t count = gModel.NodalLoadCount;
+      // Every node: a mid-side node's load gives shares to end nodes that may
+      // be numbered above the highest loaded node.
+      int32_t count = gModel.HighestNode;
       GatherNodalForces(gWork.LoadVector.data(), count);
     }
     if (gStart.AsymmetricLoads > 0) {
@@ -431,16 +436,5 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     ComputeMassProperties(order, loop.FirstInertiaCase);
   }
 }
-
-void BuildHarmonicLoadVectors(int32_t&) {}
-int32_t BuildTimeCurveLoadVectors(int32_t&, int32_t& loadVectorCount) {
-  loadVectorCount = 0;
-  return 0;
-}
-void BuildTimeCurveTemperatures(int32_t& thermalCurveCount, int32_t& ntpRecordCount) {
-  thermalCurveCount = 0;
-  ntpRecordCount = 0;
-}
-void BuildOptimizationLoadVectors(int32_t&, int32_t& loadVectorCount, int32_t*) { loadVectorCount = 0; }
 
 }  // namespace tava
