@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/host.h"
@@ -103,7 +104,19 @@ void AddNodalLoads(const CaseLoop& loop, int32_t lc) {
 }
 
 // ------------------------------------------------------------ element loads
-void ClearElementLoad() { gLoad.ElementLoad.Fill(0.0); }
+// Two entries per store: a plain fill of this small block becomes a string
+// store whose start-up costs more than the stores themselves.
+void ClearElementLoad() {
+  using Pair = double __attribute__((vector_size(16)));
+  static_assert(sizeof gLoad.ElementLoad.Values % sizeof(Pair) == 0);
+  constexpr int kPairs = static_cast<int>(sizeof gLoad.ElementLoad.Values) / static_cast<int>(sizeof(Pair));
+  char* at = reinterpret_cast<char*>(gLoad.ElementLoad.Values);
+#pragma GCC unroll 27
+  for (int k = 0; k < kPairs; ++k) {
+    const Pair zero = {0.0, 0.0};
+    std::memcpy(at + k * sizeof zero, &zero, sizeof zero);
+  }
+}
 
 // Span loads of a beam or pipe; false when the element is to be skipped.
 bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
@@ -198,7 +211,19 @@ bool AddPressureLoads(CaseLoop& loop, int32_t e, int32_t word) {
   return true;
 }
 
+// The .ILC vectors held for the element loop of one case, forgotten when
+// the loop ends or a stop leaves it.
+struct HeldInertiaVectors {
+  HeldInertiaVectors(bool hold, int32_t lc, int32_t code) {
+    if (hold) HoldBeamInertiaVectors(lc, code);
+  }
+  ~HeldInertiaVectors() { ReleaseBeamInertiaVectors(); }
+  HeldInertiaVectors(const HeldInertiaVectors&) = delete;
+  HeldInertiaVectors& operator=(const HeldInertiaVectors&) = delete;
+};
+
 void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
+  const HeldInertiaVectors held(caseInertia, lc, loop.InertiaCode);
   const int32_t pressureWord = gModel.PsrFileExists != 0 ? LoadBlockWord(ReadMasInt(kPressureSetCode), lc) : 0;
   gElement.LastFetchedElement = 0;
   gLoad.EndForceFlag = 0;
