@@ -59,6 +59,15 @@ struct NodeGraph {
 // false (graph left empty) when the block lacks its node or element data.
 bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph);
 
+// The same graph with its vertices renumbered by the graph alone: each
+// component in a Cuthill-McKee order from a vertex its structure chooses
+// (smallest degree, then smallest sum of neighbour degrees, on the far side
+// of a traversal), components from their vertices of smallest degree, and
+// every row in increasing vertex order. The input order decides only
+// between vertices that look alike to two steps. NodeOfVertex and
+// VertexOfNode follow the new numbering.
+NodeGraph CanonicalGraph(const NodeGraph& graph);
+
 }  // namespace seqnx
 
 #endif  // SEQNX_NODE_GRAPH_H

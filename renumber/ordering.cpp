@@ -1,12 +1,14 @@
 // Reverse Cuthill-McKee and Sloan orderings of a node graph, component by
-// component, each started from a George-Liu pseudo-peripheral pair; and the
-// profile and bandwidth of an order. Middle layer of the renumbering library:
+// component, each started from a George-Liu pseudo-peripheral pair and tried
+// in several forms, the smallest profile kept; and the profile and bandwidth
+// of an order. Middle layer of the renumbering library:
 // works on a NodeGraph only; calls nothing but the C++ standard library.
 #include "ordering.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -46,36 +48,66 @@ class WorkArray {
   std::unique_ptr<T[]> values_;
 };
 
+// The arrays of one of Sloan's orderings over all vertices, allocated for
+// the first component it orders and reused by the others: records, states,
+// the queue's lazy tier and buckets, and (for all but the first, which
+// orders in the workspace's sequence) the order itself.
+struct SloanSpace {
+  WorkArray<SloanVertex> vertices;
+  WorkArray<SloanState> status;
+  WorkArray<int32_t> lazy;
+  WorkArray<int32_t> ownSequence;
+  WorkArray<int32_t> ownLevel;                      // distances of its own
+  std::vector<int32_t> bucketHeads;                 // first vertex of each priority
+  std::vector<uint64_t> bucketBits, bucketSummary;  // non-empty priorities
+  int64_t profile = 0;  // of the order
+
+  void Allocate(int32_t n) {
+    if (vertices.data() == nullptr) vertices = WorkArray<SloanVertex>(n);
+    if (status.data() == nullptr) status = WorkArray<SloanState>(n);
+    if (lazy.data() == nullptr) lazy = WorkArray<int32_t>(n);
+  }
+  int32_t* OwnSequence(int32_t n) {
+    if (ownSequence.data() == nullptr) ownSequence = WorkArray<int32_t>(n);
+    return ownSequence.data();
+  }
+  int32_t* OwnLevel(int32_t n) {
+    if (ownLevel.data() == nullptr) ownLevel = WorkArray<int32_t>(n);
+    return ownLevel.data();
+  }
+};
+
+// Sloan's orderings tried on a component: from either end of the pair, and
+// from its end with two blends of the distances from both ends.
+constexpr int kSloanRuns = 4;
+
 // Work arrays over all vertices, reused by every component.
 // cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
 // on every vertex of a component not met yet.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : levelA(n), levelB(n), sequence(n), cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
-        cuthillMcKeePosition(n), status(n), reached(n) {
+      : levelA(n), levelB(n), levelC(n), sequence(n),
+        cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
+        cuthillMcKeePosition(n), reached(n) {
     // The first writes of big arrays are mostly the system's page faults,
     // which several threads take at once.
     RunInParts(n, [this](int32_t first, int32_t last) {
       std::fill(levelA.data() + first, levelA.data() + last, -1);
       std::fill(levelB.data() + first, levelB.data() + last, -1);
       std::fill(cuthillMcKeePosition.data() + first, cuthillMcKeePosition.data() + last, -1);
-      std::fill(status.data() + first, status.data() + last, kInactive);
       std::fill(reached.data() + first, reached.data() + last, uint8_t{0});
     });
   }
   WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
+  WorkArray<int32_t> levelC;                 // levels of the Cuthill-McKee order from the start
   WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
-  WorkArray<int32_t> cuthillMcKee[2];        // the component in Cuthill-McKee order, by turns
+  WorkArray<int32_t> cuthillMcKee[3];        // in Cuthill-McKee order: by turns, from the start
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  WorkArray<SloanState> status;              // Sloan's state; kPostactive = placed
   WorkArray<uint8_t> reached;                // 1 on the components met so far
   std::vector<int32_t> levelStarts;          // where each level begins in sequence
-  WorkArray<SloanVertex> sloan;              // allocated for the first component Sloan orders
-  WorkArray<int32_t> lazy;                   // Sloan: the vertices of the queue's lazy tier
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
-  std::vector<int32_t> bucketHeads;          // Sloan: first vertex of each priority
-  std::vector<uint64_t> bucketBits, bucketSummary;  // Sloan: non-empty priorities
-  int64_t reverseCuthillMcKeeProfile = 0, sloanProfile = 0;
+  SloanSpace sloan[kSloanRuns];
+  int64_t reverseCuthillMcKeeProfile = 0;
 };
 
 // Breadth-first levels from root over a component not met before: level(v)
@@ -221,8 +253,8 @@ struct PeripheralPair {
 // in the exact tier.
 class SloanQueue {
  public:
-  SloanQueue(Workspace& work, int32_t* lazy, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
-      : vertices_(work.sloan.data()), lazy_(lazy), lowest_(lowest), highestBucket_(highest - lowest),
+  SloanQueue(SloanSpace& work, int32_t lowest, int32_t highest, int32_t weight, bool degreeDecides)
+      : vertices_(work.vertices.data()), lazy_(work.lazy.data()), lowest_(lowest), highestBucket_(highest - lowest),
         weight_(weight) {
     SetThreshold(degreeDecides ? kFirstThreshold : kEveryDegree);
     const size_t buckets = static_cast<size_t>(highestBucket_) + 1;
@@ -516,31 +548,29 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
 }
 
 // Sloan's profile-reducing ordering of the component whose vertices are
-// listed in component, from pair.end towards pair.start; work.sequence (which
-// may be the list) takes the vertices in their new order. Priority of a
-// vertex: W2 x distance to pair.start - W1 x current degree. Returns false,
-// the order unfinished, when abandon is set while it runs.
+// listed in component, from pair.end towards pair.start, into sequence
+// (which may be the list), with its profile in space. Priority of a vertex:
+// W2 x distance to pair.start - W1 x current degree. Returns false, the
+// order unfinished, when abandon is set while it runs.
 constexpr int32_t kAbandonCheckSteps = 4096;
 
-bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work,
-                const std::atomic<bool>* abandon) {
-  if (work.sloan.data() == nullptr) work.sloan = WorkArray<SloanVertex>(graph.VertexCount);
-  if (work.lazy.data() == nullptr) work.lazy = WorkArray<int32_t>(graph.VertexCount);
-  int32_t* sequence = work.sequence.data();
-  SloanVertex* vertices = work.sloan.data();
-  SloanState* status = work.status.data();
+bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, SloanSpace& space,
+                int32_t* sequence, const std::atomic<bool>* abandon) {
+  space.Allocate(graph.VertexCount);
+  SloanVertex* vertices = space.vertices.data();
+  SloanState* status = space.status.data();
   const int32_t highestDegree = pair.highestDegree;
+  const int32_t w2 = kSloanDistanceWeight;
   const int32_t w1 = DegreeWeight(highestDegree, pair.eccentricity);
   RunInParts(pair.size, [&](int32_t first, int32_t last) {
     for (int32_t k = first; k < last; ++k) {
       const int32_t v = component[k];
-      vertices[v] = {kSloanDistanceWeight * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
+      vertices[v] = {w2 * pair.startLevel[v] - w1 * (graph.Degree(v) + 1), -1, -1, -1};
       status[v] = kInactive;
     }
   });
-  const int32_t highestDistanceTerm = kSloanDistanceWeight * pair.eccentricity;
-  SloanQueue queue(work, work.lazy.data(), -w1 * (highestDegree + 1), highestDistanceTerm, w1,
-                   w1 > highestDistanceTerm);
+  const int32_t highestDistanceTerm = w2 * pair.eccentricity;
+  SloanQueue queue(space, -w1 * (highestDegree + 1), highestDistanceTerm, w1, w1 > highestDistanceTerm);
   SloanRun run{graph.RowStart.data(), graph.Neighbours.data(), status, vertices, queue};
   int64_t profile = 0;
   int32_t numbered = 0;
@@ -555,44 +585,78 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
     profile += run.NumberNext(i, numbered);
     sequence[numbered++] = i;
   }
-  work.sloanProfile = profile;
+  space.profile = profile;
   return true;
 }
 
+// One of Sloan's orderings tried on a component: its pair (the search's or
+// the search's turned round), arrays and order. With a start weight, the
+// distance of a vertex is startWeight x (distance from the start) -
+// endWeight x (distance from the end), made non-negative: its level sets
+// lie across the line between the two ends, flatter than the levels of one
+// end alone, so that the front sweeps a solid more nearly as a plane.
+struct SloanCandidate {
+  PeripheralPair pair;
+  const int32_t* endLevel = nullptr;
+  int32_t endEccentricity = 0;
+  int32_t startWeight = 0, endWeight = 0;
+  SloanSpace* space = nullptr;
+  int32_t* sequence = nullptr;
+  bool finished = false;
+};
+
+// Runs the ordering of a candidate, its blended distances first.
+void RunCandidate(const NodeGraph& graph, const int32_t* component, SloanCandidate& candidate,
+                  const std::atomic<bool>* abandon) {
+  PeripheralPair pair = candidate.pair;
+  if (candidate.startWeight > 0) {
+    int32_t* level = candidate.space->OwnLevel(graph.VertexCount);
+    const int32_t* startLevel = pair.startLevel;
+    const int32_t* endLevel = candidate.endLevel;
+    const int32_t a = candidate.startWeight, b = candidate.endWeight, lift = b * candidate.endEccentricity;
+    int32_t highest = 0;
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = component[k];
+      level[v] = a * startLevel[v] - b * endLevel[v] + lift;
+      highest = std::max(highest, level[v]);
+    }
+    pair.startLevel = level;
+    pair.eccentricity = highest;
+  }
+  candidate.finished = SloanOrder(graph, pair, component, *candidate.space, candidate.sequence, abandon);
+}
+
 // Sloan's ordering of a pair run on a second thread while the caller checks
-// the pair: it touches only the Sloan records, the states, work.sequence and
-// the queue, none of which the Cuthill-McKee check uses.
+// the pair: it touches only its space and sequence, none of which the
+// Cuthill-McKee check uses.
 class SloanInBackground {
  public:
-  SloanInBackground(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, Workspace& work)
-      : thread_([this, &graph, pair, component, &work] {
+  SloanInBackground(const NodeGraph& graph, const int32_t* component, SloanCandidate& candidate)
+      : thread_([this, &graph, component, &candidate] {
           // Memory that cannot be had here leaves the order unfinished; the
           // caller then orders the component itself.
           try {
-            finished_ = SloanOrder(graph, pair, component, work, &abandon_);
+            RunCandidate(graph, component, candidate, &abandon_);
           } catch (const std::exception&) {
-            finished_ = false;
+            candidate.finished = false;
           }
         }) {}
   SloanInBackground(const SloanInBackground&) = delete;
   SloanInBackground& operator=(const SloanInBackground&) = delete;
   ~SloanInBackground() { Abandon(); }
 
-  // Waits for the order; true when it is complete.
-  bool Finish() {
+  // Waits for the order.
+  void Finish() {
     if (thread_.joinable()) thread_.join();
-    return finished_;
   }
 
   void Abandon() {
     abandon_.store(true, std::memory_order_relaxed);
     if (thread_.joinable()) thread_.join();
-    finished_ = false;
   }
 
  private:
   std::atomic<bool> abandon_{false};
-  bool finished_ = false;
   std::thread thread_;
 };
 
@@ -638,11 +702,11 @@ bool TriesSloan(Ordering ordering, const PeripheralPair& pair) {
 
 // Starts Sloan's ordering of pair on a second thread where the component is
 // large enough and a thread is to be had.
-void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair& pair, const int32_t* component,
-                Workspace& work, std::optional<SloanInBackground>& background) {
-  if (!TriesSloan(ordering, pair) || pair.size < kBackgroundLeast) return;
+void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* component, SloanCandidate& candidate,
+                std::optional<SloanInBackground>& background) {
+  if (!TriesSloan(ordering, candidate.pair) || candidate.pair.size < kBackgroundLeast) return;
   try {
-    background.emplace(graph, pair, component, work);
+    background.emplace(graph, component, candidate);
   } catch (const std::exception&) {
     background.reset();  // no thread to be had: Sloan runs after the search
   }
@@ -654,8 +718,11 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const PeripheralPair&
 // Cuthill-McKee traversal from it, so that the last one is the one reverse
 // Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
 // pair runs on a second thread, kept when the search ends there and
-// abandoned when it goes on. Sloan's order replaces reverse Cuthill-McKee
-// where its profile is smaller.
+// abandoned when it goes on. Once the pair is found, Sloan's ordering is
+// also run from its other end and with two blends of the distances from both
+// ends, beside a Cuthill-McKee traversal from its start; of the two reverse
+// Cuthill-McKee orders and the four Sloan orders the one of smallest profile
+// is kept.
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -667,51 +734,111 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   pair.eccentricity = startLevel[component[pair.size - 1]];
   pair.startLevel = startLevel;
   pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
-  bool sloanDone = false;
+  SloanCandidate candidates[kSloanRuns];
+  for (int c = 0; c < kSloanRuns; ++c) candidates[c].space = &work.sloan[c];
+  candidates[0].sequence = work.sequence.data();
+  int32_t endEccentricity = 0;
   int turn = 0;
+  std::optional<SloanInBackground> background[kSloanRuns];
   for (;;) {
-    std::optional<SloanInBackground> background;
-    StartSloan(graph, ordering, pair, component, work, background);
-    const int32_t eccentricity =
-        CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
-    const bool found = eccentricity <= pair.eccentricity;
-    if (background) {
-      if (found) {
-        sloanDone = background->Finish();
-      } else {
-        background->Abandon();
-      }
-    }
-    if (found) break;
+    candidates[0].pair = pair;
+    background[0].reset();
+    StartSloan(graph, ordering, component, candidates[0], background[0]);
+    endEccentricity = CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
+    if (endEccentricity <= pair.eccentricity) break;
+    if (background[0]) background[0]->Abandon();
     // The end sees farther: it becomes the start, and its levels the start's.
     component = work.cuthillMcKee[turn].data();
     turn ^= 1;
     pair.start = pair.end;
-    pair.eccentricity = eccentricity;
+    pair.eccentricity = endEccentricity;
     std::swap(startLevel, endLevel);
     pair.startLevel = startLevel;
     for (int32_t k = 0; k < pair.size; ++k) work.cuthillMcKeePosition[component[k]] = -1;
     pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
   }
   const int32_t* cuthillMcKee = work.cuthillMcKee[turn].data();
-  const bool trySloan = TriesSloan(ordering, pair);
-  if (trySloan && !sloanDone) SloanOrder(graph, pair, cuthillMcKee, work, nullptr);
   const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
-  const int32_t* sloan = work.sequence.data();
   const int32_t size = pair.size;
-  if (trySloan && (ordering == Ordering::Sloan || work.sloanProfile < work.reverseCuthillMcKeeProfile)) {
+  // Reverse Cuthill-McKee from the start as well, the textbook's choice;
+  // the smaller of the two is kept.
+  const int64_t fromEndProfile = work.reverseCuthillMcKeeProfile;
+  int32_t* fromStart = work.cuthillMcKee[2].data();
+  const auto cuthillMcKeeFromStart = [&] {
+    for (int32_t k = 0; k < size; ++k) work.cuthillMcKeePosition[cuthillMcKee[k]] = -1;
+    CuthillMcKee(graph, pair.start, work.levelC.data(), fromStart, work);
+  };
+  const bool trySloan = TriesSloan(ordering, pair);
+  PeripheralPair turned = pair;
+  std::swap(turned.start, turned.end);
+  turned.startLevel = endLevel;
+  turned.eccentricity = endEccentricity;
+  // The other orders start as soon as the levels from the end are known,
+  // beside the one from the start; one whose memory cannot be had is left
+  // out.
+  candidates[1].pair = turned;
+  for (int c = 2; c < kSloanRuns; ++c) {
+    candidates[c].pair = pair;
+    candidates[c].endLevel = endLevel;
+    candidates[c].endEccentricity = endEccentricity;
+  }
+  candidates[2].startWeight = 1;  // the difference of the two distances
+  candidates[2].endWeight = 1;
+  candidates[3].startWeight = 3;  // nearer the distance from the start
+  candidates[3].endWeight = 1;
+  if (trySloan) {
+    for (int c = 1; c < kSloanRuns; ++c) {
+      try {
+        candidates[c].sequence = work.sloan[c].OwnSequence(graph.VertexCount);
+      } catch (const std::exception&) {
+        candidates[c].sequence = nullptr;
+      }
+      if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[c], background[c]);
+    }
+  }
+  cuthillMcKeeFromStart();
+  for (std::optional<SloanInBackground>& running : background) {
+    if (running) running->Finish();
+  }
+  if (trySloan) {
+    if (!candidates[0].finished) {
+      candidates[0].finished = SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr);
+    }
+    for (int c = 1; c < kSloanRuns; ++c) {
+      if (candidates[c].finished || candidates[c].sequence == nullptr) continue;
+      try {
+        RunCandidate(graph, cuthillMcKee, candidates[c], nullptr);
+      } catch (const std::exception&) {
+        candidates[c].finished = false;
+      }
+    }
+  }
+  const int32_t* best = cuthillMcKee;
+  bool reversed = true;
+  int64_t bestProfile = fromEndProfile;
+  if (work.reverseCuthillMcKeeProfile < bestProfile) {
+    best = fromStart;
+    bestProfile = work.reverseCuthillMcKeeProfile;
+  }
+  if (trySloan) {
+    if (ordering == Ordering::Sloan) bestProfile = INT64_MAX;
+    for (const SloanCandidate& candidate : candidates) {
+      if (!candidate.finished) continue;
+      if (candidate.space->profile < bestProfile) {
+        bestProfile = candidate.space->profile;
+        best = candidate.sequence;
+        reversed = false;
+      }
+    }
+  }
+  if (reversed) {
     RunInParts(size, [=](int32_t first, int32_t last) {
-      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[sloan[k]];
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[best[size - 1 - k]];
     });
   } else {
     RunInParts(size, [=](int32_t first, int32_t last) {
-      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[cuthillMcKee[size - 1 - k]];
+      for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[best[k]];
     });
-  }
-  // Sloan's ordering, run to its end, leaves every vertex it numbered
-  // postactive; otherwise the component is marked placed here.
-  if (!trySloan) {
-    for (int32_t k = 0; k < pair.size; ++k) work.status[cuthillMcKee[k]] = kPostactive;
   }
   return pair.size;
 }
@@ -730,14 +857,17 @@ std::vector<int32_t> PositionsOf(const NodeGraph& graph, const std::vector<int32
 
 }  // namespace
 
-std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering) {
+std::vector<int32_t> OrderGraph(const NodeGraph& input, Ordering ordering) {
+  // Every tie below is broken by vertex number: on the graph numbered by its
+  // own structure they break the same way for any input order.
+  const NodeGraph graph = CanonicalGraph(input);
   std::vector<int32_t> order(static_cast<size_t>(graph.VertexCount));
   Workspace work(graph.VertexCount);
   int32_t placed = 0;
   const auto place = [&](int32_t root) {
-    if (work.status[root] == kPostactive) return;
+    if (work.reached[root] != 0) return;
     if (graph.Degree(root) == 0) {
-      work.status[root] = kPostactive;
+      work.reached[root] = 1;
       order[placed++] = graph.NodeOfVertex[root];
       return;
     }

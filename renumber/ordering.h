@@ -13,9 +13,9 @@
 namespace seqnx {
 
 enum class Ordering {
-  Chosen,               // per component the smaller profile of the two below
-  ReverseCuthillMcKee,
-  Sloan,
+  Chosen,               // per component the smallest profile of all the orders below
+  ReverseCuthillMcKee,  // the better of those from either end of the pseudo-peripheral pair
+  Sloan,                // the best of four: from either end, and two blends of both ends' distances
 };
 
 // Sloan's weights: W2 on the distance to the end; W1 on the current degree,
@@ -28,7 +28,10 @@ constexpr int32_t kSloanDistanceWeight = 1;
 constexpr int32_t kSloanPriorityLimit = 1 << 22;
 
 // The new order as node numbers: entry i-1 is the node at position i. Every
-// vertex of the graph appears once. On components of some thousands of
+// vertex of the graph appears once. The graph is first renumbered by its own
+// structure (CanonicalGraph), so that the order depends on the graph, not on
+// the order of the elements, node numbers or element node lists, up to
+// vertices that look alike. On components of some thousands of
 // vertices, Sloan's ordering runs on a second thread beside the search for
 // the pseudo-peripheral pair; the thread ends before the call returns.
 std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering);

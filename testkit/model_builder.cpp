@@ -378,6 +378,26 @@ StoreFileWriter& ModelBuilder::Store(const std::string& ext, int32_t fieldCount,
   return *slot;
 }
 
+void ModelBuilder::AddBeamPointLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float position,
+                                    float value) {
+  StoreFileWriter& bml = Store(".BML", kBmlFields, kBmlCapacity);
+  const int32_t b = 32 * (loadCase - 1);
+  bml.SetInt(element, b + 2 + 3 * (slot - 1), code);
+  bml.SetFloat(element, b + 3 + 3 * (slot - 1), position);
+  bml.SetFloat(element, b + 4 + 3 * (slot - 1), value);
+  if (bml.GetInt(element, b + 17) < slot) bml.SetInt(element, b + 17, slot);
+}
+
+void ModelBuilder::AddBeamDistributedLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float x1,
+                                          float p1, float x2, float p2) {
+  StoreFileWriter& bml = Store(".BML", kBmlFields, kBmlCapacity);
+  const int32_t b = 32 * (loadCase - 1);
+  const int32_t f = b + 18 + 5 * (slot - 1);
+  bml.SetInt(element, f, code);
+  bml.SetFloats(element, f + 1, {x1, p1, x2, p2});
+  if (bml.GetInt(element, b + 33) < slot) bml.SetInt(element, b + 33, slot);
+}
+
 void ModelBuilder::AddTimeCurve(int32_t curve, const std::vector<std::array<float, 2>>& points) {
   constexpr int32_t kFirstPointRow = 10, kRows = 20;
   if (curve < 1 || curve > 200) throw std::invalid_argument("ModelBuilder: time curves are 1 to 200");

@@ -142,6 +142,17 @@ class ModelBuilder {
   // Word at which the block of load case lc starts.
   static int32_t LoadSetWord(int32_t code, int32_t loadCase);
 
+  // Beam span loads of load case lc in .BML (key = element; a block of 32
+  // fields per case from field 32 (lc - 1)): concentrated load slot 1 .. 5
+  // (code, position as a fraction of the length from node I, value) and
+  // distributed load slot 1 .. 3 (code, X1, P1, X2, P2). The case's count
+  // field follows the highest slot given. Elements 1 .. kBmlCapacity.
+  static constexpr int32_t kBmlFields = 32 * 50 + 1;
+  static constexpr int32_t kBmlCapacity = 4000;
+  void AddBeamPointLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float position, float value);
+  void AddBeamDistributedLoad(int32_t element, int32_t loadCase, int32_t slot, int32_t code, float x1, float p1,
+                              float x2, float p2);
+
   // ------------------------------------------------------------ extra nodes
   // A .SL1 source of kind 3 or 4: position, mode (1 or 2), digit code, the
   // word passed on (w7), the word of each set digit (w8), a value per digit

@@ -94,6 +94,25 @@ std::vector<uint8_t> ReadRawRecord(const std::string& path, int64_t q, int64_t l
   return out;
 }
 
+EndForceFile ReadEndForceFile(const std::string& path) {
+  EndForceFile f;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return f;
+  f.Exists = true;
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  f.Size = bytes.size();
+  const std::vector<int32_t> head = ValuesOf<int32_t>(bytes, 0, 101);
+  for (size_t lc = 0; lc < 50 && 2 * lc + 1 < head.size(); ++lc) f.Index[lc] = {head[2 * lc], head[2 * lc + 1]};
+  if (head.size() > 100) f.Word100 = head[100];
+  for (size_t at = 520; at + 52 <= bytes.size(); at += 52) {
+    EndForceRecord r;
+    std::memcpy(&r.Element, bytes.data() + at, 4);
+    std::memcpy(r.Forces.data(), bytes.data() + at + 4, 48);
+    f.Records.push_back(r);
+  }
+  return f;
+}
+
 ReportText ReadReportLines(const std::string& path) {
   ReportText r;
   std::ifstream probe(path, std::ios::binary);

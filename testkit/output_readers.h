@@ -55,6 +55,23 @@ std::vector<double> ReadRawDoubles(const std::string& path);
 // file is shorter.
 std::vector<uint8_t> ReadRawRecord(const std::string& path, int64_t q, int64_t length);
 
+// The element end-force file .FRC: the index of load cases 1 .. 50 at byte
+// 8 (lc - 1) (first and last record), the word at byte 400, and records k =
+// 11, 12 ... at byte 52 (k - 1): the element and its twelve end forces
+// (node I Fx .. Mz, then node J). Records holds record 11 first.
+struct EndForceRecord {
+  int32_t Element = 0;
+  std::array<float, 12> Forces{};
+};
+struct EndForceFile {
+  bool Exists = false;
+  size_t Size = 0;
+  std::array<std::array<int32_t, 2>, 50> Index{};
+  int32_t Word100 = 0;
+  std::vector<EndForceRecord> Records;
+};
+EndForceFile ReadEndForceFile(const std::string& path);
+
 // Report lines without their CR LF. A last line without CR LF is kept; any
 // line ended by a bare LF is reported in BareLineFeeds (1-based line numbers).
 struct ReportText {

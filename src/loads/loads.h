@@ -169,6 +169,22 @@ int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const d
 // node I and of node J.
 void ApplyEndReleases(double* F, const int32_t* codes, double& L);
 
+// ------------------------------------------- beam and elbow inertia loads
+// (beam_inertia_loads.cpp) qI, qJ := the load per unit length (global axes)
+// at I and J of the points X, Y, Z (I, J, K) under the gravity (digit 1) and
+// rigid rotation (digit 2) of load case loadCase: -density x area x the
+// acceleration of the point.
+void ComputeBeamEndAccelerations(int32_t& loadCase, const double* X, const double* Y, const double* Z, double* qI,
+                                 double* qJ, double& areaI, double& areaJ, double& density, int32_t& inertiaLoadCode);
+// Radius R and bend theta of the elbow I, J, centre C (points X, Y, Z); mode
+// 1: also twelve terms from arc axes to global axes, mode 2: three terms
+// from global to arc axes, mode 3: theta and R only. An arc the three points
+// do not make stops the run (2519 with its report line).
+void ResolveElbowGeometry(int32_t& element, int32_t& mode, const double* X, const double* Y, const double* Z,
+                          double* vector, double& theta, double& R);
+// T := the triad rows (nine terms) of end 1 (I) or 2 (J) of an elbow.
+void ComputeElbowTriad(int32_t& end, const double* X, const double* Y, const double* Z, double* T);
+
 // ------------------------------------------------------ layered shells
 // (layered_thickness.cpp) The total thickness of the current layered shell.
 float ComputeLayeredThickness();

@@ -9,18 +9,6 @@
 
 namespace tava {
 
-// Element end forces.
-void WriteElementEndForces(int32_t&) {}
-void WriteEndForceIndex() {}
-
-// Beam span loads.
-void AddBeamPointLoads(int32_t&, int32_t&) {}
-void AddBeamDistributedLoads(int32_t&, int32_t&) {}
-
-// Beam, pipe and elbow inertia loads.
-int32_t AddBeamInertiaLoads(int32_t&, int32_t&, int32_t&) { return 0; }
-void AddElbowInertiaLoads(int32_t&, int32_t&, int32_t&) {}
-
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t&, double*, double*, int32_t&) { nodeCount = 0; }
 void AssembleEdgeLoad(int32_t&, int32_t&) {}

@@ -231,6 +231,8 @@ struct LoadTotals {
   // which the mass properties count it (1 .. 3).
   double ElementMass = 0.0;
   double ElementMassPoint[4] = {};
+  // The .FRC index entry of the current load case: first and last record (1 .. 2).
+  int32_t EndForceIndexEntry[3] = {};
 };
 
 // Work arrays of the numbering and load stages.

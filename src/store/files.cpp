@@ -122,9 +122,35 @@ void WriteFramed(SequentialUnit& u, const void* data, int64_t length) {
   Append(u, &frame, 4);
 }
 
+// The records of .FRC, gathered before they reach the file: bytes that
+// continue the gathered ones join them, and the buffer goes out in one write
+// when it is full, when a write lands elsewhere, and before the unit closes.
+struct GatheredWrites {
+  std::string bytes;
+  int64_t offset = 0;    // where bytes go in the file
+  bool writing = false;  // a failed write stops the run; the stop's close then drops the rest
+};
+GatheredWrites g_frc_gathered;
+constexpr size_t kGatherSize = 52 * 4096;  // 4096 end-force records
+
+void WriteGatheredFrcBytes() {
+  GatheredWrites& g = g_frc_gathered;
+  if (g.bytes.empty()) return;
+  if (g.writing || gUnits.FrcOpen == 0) {
+    g.bytes.clear();
+    return;
+  }
+  g.writing = true;
+  WriteRawBytes(gUnits.FrcUnit, g.bytes.data(), g.offset, static_cast<int64_t>(g.bytes.size()));
+  g.writing = false;
+  g.offset += static_cast<int64_t>(g.bytes.size());
+  g.bytes.clear();
+}
+
 // Closes a raw work file held by a unit variable and points the variable back
 // at its unit number, which no raw slot ever takes.
 void CloseRawUnit(int32_t& unitVariable, int32_t& flag, int32_t unitNumber) {
+  if (&flag == &gUnits.FrcOpen) WriteGatheredFrcBytes();
   if (flag != 0) CloseRawFile(unitVariable);
   flag = 0;
   unitVariable = unitNumber;
@@ -241,6 +267,7 @@ int32_t OpenUnit(int32_t unit) {
   }
   if (IsFrcUnit(unit)) {
     if (gUnits.FrcOpen != 0) return 0;
+    g_frc_gathered.bytes.clear();
     SetExtension(".FRC");
     OpenRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, true);
     return 0;
@@ -282,6 +309,22 @@ void CloseUnit(int32_t unit) {
   } else if (IsFrcUnit(unit)) {
     CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
   }
+}
+
+void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length) {
+  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0) return;
+  GatheredWrites& g = g_frc_gathered;
+  const bool continues = !g.bytes.empty() && offset == g.offset + static_cast<int64_t>(g.bytes.size());
+  if (!continues || g.bytes.size() + static_cast<size_t>(length) > kGatherSize) {
+    WriteGatheredFrcBytes();
+    g.offset = offset;
+  }
+  if (static_cast<size_t>(length) > kGatherSize) {
+    WriteRawBytes(gUnits.FrcUnit, data, offset, length);
+    return;
+  }
+  if (g.bytes.capacity() < kGatherSize) g.bytes.reserve(kGatherSize);
+  g.bytes.append(static_cast<const char*>(data), static_cast<size_t>(length));
 }
 
 void SetExtension(const char* ext) {

@@ -69,6 +69,12 @@ const char* RawSlotPath(int32_t slot);
 // their files. Returns 0; a failure ends the run.
 int32_t OpenUnit(int32_t unit);
 void CloseUnit(int32_t unit);
+// Writes to the .FRC unit that gather in memory and reach the file in large
+// pieces: bytes that continue the gathered ones join them; others, a full
+// buffer and the unit's close (also in a stop) write them out first. Bytes
+// written to the file directly must not overlap the gathered ones. Other
+// units and a closed .FRC take nothing.
+void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length);
 // Makes ProblemPath name problem + ext (four characters).
 void SetExtension(const char* ext);
 // Whether problem + ext exists.

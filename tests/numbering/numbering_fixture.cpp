@@ -18,7 +18,9 @@ namespace numtest {
 Numbering NumberModel(const testkit::ModelBuilder& model, const PassSetup& setup) {
   static int serial = 0;
   Numbering r;
-  r.Stem = testsupport::ProcessStem("N" + std::to_string(++serial));
+  std::string name = "N";
+  name += std::to_string(++serial);
+  r.Stem = testsupport::ProcessStem(name);
   if (!model.Write(r.Stem)) return r;
   for (const auto& [ext, bytes] : setup.Files) testsupport::WriteFileBytes(r.Stem + ext, bytes);
   testsupport::SetHostArguments(setup.Filter, r.Stem);

@@ -109,6 +109,27 @@ inline ElementList TetraCube(int32_t n) {
   return elements;
 }
 
+// Ten-node tetrahedra of the same cube: a node in the middle of every edge,
+// numbered after the n^3 corner nodes in the order the elements name them.
+inline ElementList TenNodeTetraCube(int32_t n, int32_t& highestNode) {
+  ElementList elements;
+  std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> middles;
+  highestNode = n * n * n;
+  const auto middle = [&](int32_t a, int32_t b) {
+    const std::pair<int32_t, int32_t> edge{std::min(a, b), std::max(a, b)};
+    for (const auto& [known, node] : middles) {
+      if (known == edge) return node;
+    }
+    middles.push_back({edge, ++highestNode});
+    return highestNode;
+  };
+  for (const auto& t : TetraCube(n)) {
+    elements.push_back({t[0], t[1], t[2], t[3], middle(t[0], t[1]), middle(t[1], t[2]), middle(t[0], t[2]),
+                        middle(t[0], t[3]), middle(t[1], t[3]), middle(t[2], t[3])});
+  }
+  return elements;
+}
+
 // The same elements with node numbers 1 .. highestNode permuted at random,
 // and the elements themselves in a random order too when asked.
 inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, uint32_t seed,
@@ -122,6 +143,15 @@ inline ElementList Shuffled(const ElementList& elements, int32_t highestNode, ui
     for (int32_t& node : element) node = newNumber[node];
   }
   if (shuffleElements) std::shuffle(result.begin(), result.end(), random);
+  return result;
+}
+
+// The elements in a random order, each listing its nodes in a random order,
+// the node numbers permuted at random too.
+inline ElementList ShuffledThroughout(const ElementList& elements, int32_t highestNode, uint32_t seed) {
+  ElementList result = Shuffled(elements, highestNode, seed, true);
+  std::mt19937 random(seed + 1);
+  for (auto& element : result) std::shuffle(element.begin(), element.end(), random);
   return result;
 }
 
