@@ -306,6 +306,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
   loop.EquationTotal = std::max(equationTotal, 0);
   loop.RestrainedCount = std::max(restrainedEquationCount, 0);
   gLoad.AssemblyPOrder = pOrder;
+  gLoad.CaseEquationTotal = loop.EquationTotal;
 
   // Set-up.
   loadVectorCount = 0;
@@ -363,11 +364,16 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     gWork.RestrainedLoads.Fill(0.0f);
     gWork.LoadVector.Fill(0.0);
 
+    // Mode nodes exist only in TETRA10 passes of the mode-node variant; their
+    // forces are there before the nodal loads, which give the degree-4 share
+    // of a mid-side node load to its edge's mode node.
+    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3;
+    if (modeNodes) gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
     if (nodalSwitch && gModel.NodalLoadCount != 0) AddNodalLoads(loop, lc);
-    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant;
     if (modeNodes) {
-      gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
-      int32_t count = gModel.NodalLoadCount;
+      // Every node: a mid-side node's load gives shares to end nodes that may
+      // be numbered above the highest loaded node.
+      int32_t count = gModel.HighestNode;
       GatherNodalForces(gWork.LoadVector.data(), count);
     }
     if (gStart.AsymmetricLoads > 0) {

@@ -279,6 +279,9 @@ struct LoadDescriptionBlock {
   Array2<double> NodalBodyAccelerations;   // (3, HighestNode)
   int32_t ModeNodeCount = 0;
   Array1<double> ModeNodeForces;           // 3 x ModeNodeCount + 1
+  // EquationTotal of the pass whose load-case builder runs: the p-version
+  // load routines add into LoadVector entries 1 .. this only.
+  int32_t CaseEquationTotal = 0;
 };
 
 // The blocks, one instance each.
