@@ -96,7 +96,7 @@ class LoadStateTest : public ::testing::Test {
     for (size_t k = 0; k < nodes.size(); ++k) {
       const int32_t n = nodes[k];
       c.CurrentNodes[k + 1] = n;
-      if (n < 1) continue;
+      if (n < 1 || n > tava::gModel.NodeX.size()) continue;  // absent, or a node outside the model
       c.CurrentCoordinates[1][k + 1] = tava::gModel.NodeX(n);
       c.CurrentCoordinates[2][k + 1] = tava::gModel.NodeY(n);
       c.CurrentCoordinates[3][k + 1] = tava::gModel.NodeZ(n);
