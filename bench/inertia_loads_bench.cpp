@@ -2,12 +2,17 @@
 // SOLID block (100 x 100 x 100 8-node bricks): the nodal body accelerations,
 // every element's inertia load through its mass kernel, and the mass
 // properties; beside the bulk reading of the same model's files, in one run.
+// Both run warm: five repetitions each, of which the median and the best are
+// the figures to compare (the readers' first iteration pays the page faults
+// of their fresh arrays, the later ones reuse the heap).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "loads/loads.h"
 #include "report/report_format.h"
@@ -51,6 +56,10 @@ const std::string& ModelStem() {
   return stem;
 }
 
+constexpr int kRepetitions = 5;
+
+double Best(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 void ReadModel() {
   const std::string& stem = ModelStem();
   std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
@@ -69,7 +78,12 @@ void BM_BulkReaders(benchmark::State& state) {
   }
   state.counters["elements"] = tava::gModel.ElementCount;
 }
-BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BulkReaders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("best", Best)
+    ->ReportAggregatesOnly(true);
 
 void IgnoreReportLine(int32_t, std::string_view) {}
 
@@ -97,7 +111,12 @@ void BM_InertiaStepsOfOneCase(benchmark::State& state) {
   state.counters["weight"] = -weight;
   state.counters["elements"] = tava::gModel.ElementCount;
 }
-BENCHMARK(BM_InertiaStepsOfOneCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InertiaStepsOfOneCase)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("best", Best)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

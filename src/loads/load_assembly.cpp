@@ -38,6 +38,21 @@ void AddNodalComponent(int32_t node, int32_t j, double value) {
   if (q > 0 && q <= gStart.RestrainedIdBase && q <= loads.size()) loads(q) += value;
 }
 
+// Adds values[j - 1] to degree of freedom j = 1 .. dof of global node N, as
+// AddNodalComponent does one at a time.
+void AddNodalComponents(int32_t node, const double* values, int32_t dof) {
+  Array1<double>& loads = gWork.LoadVector;
+  if (node < 1 || node > gModel.HighestNode) return;
+  if (gLoad.AssemblyPOrder <= 0) {
+    const int64_t base = static_cast<int64_t>(gModel.DofPerNode) * (node - 1);
+    const int64_t last = std::min<int64_t>(dof, loads.size() - base);
+    double* at = loads.data() + base;
+    for (int32_t j = 0; j < last; ++j) at[j] += values[j];
+    return;
+  }
+  for (int32_t j = 1; j <= dof; ++j) AddNodalComponent(node, j, values[j - 1]);
+}
+
 // The pressure part of an asymmetric pass, where its arrays were created.
 void AddAsymmetricPressure(int32_t node, int32_t j, double value) {
   Array1<double>& loads = gLoad.AsymmetricPressureLoads;
@@ -58,6 +73,56 @@ double Acceleration(int32_t i, int32_t node) {
 }
 
 int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
+
+// Adds M a of the current element's nodes 1 .. count to the load vector:
+// the first C acceleration components, M packed (upper triangle by rows).
+// The row sweep of the packed triangle adds to w(t) the terms M(t, l) a(l)
+// of l = 1 .. count in this order (a node absent adds nothing), so w is
+// formed as these sums over the full symmetric matrix, all t at once; the
+// degrees of freedom beyond C take zero. N: the node count when known
+// beforehand (eight-node bricks), else 0.
+typedef double Double2 __attribute__((vector_size(16)));
+
+template <int32_t C, int32_t N>
+void AddMassTimesAccelerations(int32_t n, const double* massMatrix) {
+  constexpr int32_t kSize = N > 0 ? N : kMaxElementNodes + 1;  // an even size
+  const int32_t count = N > 0 ? N : n;
+  const int32_t pairs = (count + 1) / 2;
+  int32_t nodes[kSize];
+  double a[kSize][C + 1];
+  for (int32_t k = 0; k < count; ++k) {
+    nodes[k] = gElement.CurrentNodes[k + 1];
+    for (int32_t i = 0; i < C; ++i) a[k][i] = nodes[k] > 0 ? Acceleration(i + 1, nodes[k]) : 0.0;
+  }
+  // Row l of the full matrix as pairs of entries, a zero after the last.
+  Double2 full[kSize][kSize / 2];
+  const double* m = massMatrix;
+  for (int32_t k = 0; k < count; ++k)
+    for (int32_t l = k; l < count; ++l) {
+      const double mkl = *m++;
+      full[k][l / 2][l % 2] = mkl;
+      full[l][k / 2][k % 2] = mkl;
+    }
+  if (count % 2 != 0)
+    for (int32_t l = 0; l < count; ++l) full[l][count / 2][1] = 0.0;
+  Double2 w[C + 1][kSize / 2];
+  for (int32_t i = 0; i < C; ++i)
+    for (int32_t p = 0; p < pairs; ++p) w[i][p] = Double2{0.0, 0.0};
+  for (int32_t l = 0; l < count; ++l) {
+    if (nodes[l] <= 0) continue;
+    for (int32_t i = 0; i < C; ++i) {
+      const Double2 ai = {a[l][i], a[l][i]};
+      for (int32_t p = 0; p < pairs; ++p) w[i][p] += full[l][p] * ai;
+    }
+  }
+  const int32_t dof = DofRows();
+  for (int32_t k = 0; k < count; ++k) {
+    if (nodes[k] <= 0) continue;
+    double values[6] = {};
+    for (int32_t i = 0; i < C; ++i) values[i] = w[i][k / 2][k % 2];
+    AddNodalComponents(nodes[k], values, dof);
+  }
+}
 
 }  // namespace
 
@@ -81,24 +146,22 @@ void AssembleElementLoad(int32_t& n) {
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
   const int32_t count = std::clamp(n, 0, kMaxElementNodes);
   const int32_t used = std::clamp(components, 0, 3);
-  double w[6][kMaxElementNodes + 1] = {};
-  for (int32_t i = 1; i <= used; ++i) {
-    const double* m = massMatrix;
-    for (int32_t k = 1; k <= count; ++k) {
-      for (int32_t l = k; l <= count; ++l) {
-        const double mkl = *m++;
-        const int32_t nodeK = CurrentGlobalNode(k), nodeL = CurrentGlobalNode(l);
-        if (nodeL > 0) w[i - 1][k] += mkl * Acceleration(i, nodeL);
-        if (l != k && nodeK > 0) w[i - 1][l] += mkl * Acceleration(i, nodeK);
-      }
-    }
+  if (count == 8 && used == 3) {
+    AddMassTimesAccelerations<3, 8>(count, massMatrix);
+    return;
   }
-  const int32_t dof = std::min(DofRows(), 6);
-  for (int32_t j = 1; j <= dof; ++j) {
-    for (int32_t k = 1; k <= count; ++k) {
-      const int32_t node = CurrentGlobalNode(k);
-      if (node > 0) AddNodalComponent(node, j, w[j - 1][k]);
-    }
+  switch (used) {
+    case 1:
+      AddMassTimesAccelerations<1, 0>(count, massMatrix);
+      break;
+    case 2:
+      AddMassTimesAccelerations<2, 0>(count, massMatrix);
+      break;
+    case 3:
+      AddMassTimesAccelerations<3, 0>(count, massMatrix);
+      break;
+    default:
+      AddMassTimesAccelerations<0, 0>(count, massMatrix);
   }
 }
 

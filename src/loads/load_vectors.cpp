@@ -2,10 +2,9 @@
 // span loads of .BML, the inertia loads of .ILC and the face and edge loads
 // of .PSR of every active load case into one load vector in equation order,
 // written as a record of .LDS, with the loads on restrained degrees of
-// freedom numbered for their reactions in .IRF. The other builders (time
-// curves, optimization, harmonics, temperatures) are still empty. Loads
-// layer; calls the record store and raw files, the model iterators, the
-// current element, the kernels through the dispatcher and the report writer.
+// freedom numbered for their reactions in .IRF. Loads layer; calls the
+// record store and raw files, the model iterators, the current element, the
+// kernels through the dispatcher and the report writer.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -406,16 +405,5 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     ComputeMassProperties(order, loop.FirstInertiaCase);
   }
 }
-
-void BuildHarmonicLoadVectors(int32_t&) {}
-int32_t BuildTimeCurveLoadVectors(int32_t&, int32_t& loadVectorCount) {
-  loadVectorCount = 0;
-  return 0;
-}
-void BuildTimeCurveTemperatures(int32_t& thermalCurveCount, int32_t& ntpRecordCount) {
-  thermalCurveCount = 0;
-  ntpRecordCount = 0;
-}
-void BuildOptimizationLoadVectors(int32_t&, int32_t& loadVectorCount, int32_t*) { loadVectorCount = 0; }
 
 }  // namespace tava

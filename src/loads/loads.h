@@ -37,7 +37,22 @@ void BuildHarmonicLoadVectors(int32_t& equationTotal);
 // 1 when a dynamic-response pass has nothing to build.
 int32_t BuildTimeCurveLoadVectors(int32_t& equationTotal, int32_t& loadVectorCount);
 void BuildTimeCurveTemperatures(int32_t& thermalCurveCount, int32_t& ntpRecordCount);
+// loadCaseFlagsCopy: entries 1 .. 50 receive LoadCaseFlags 1 .. 50.
 void BuildOptimizationLoadVectors(int32_t& equationTotal, int32_t& loadVectorCount, int32_t* loadCaseFlagsCopy);
+
+// ------------------------------------------------------ harmonic loads
+// (harmonic_loads.cpp) The Fourier coefficients of load-versus-angle set
+// `angleSet`, its points at (angleSet, 1 .. pointCount) of the 25 x 200
+// tables whose first entries angles and loads are, into rows 1 .. last -
+// first + 1 of the cosine and sine slots of the harmonic builder's tables.
+void ComputeFourierCoefficients(int32_t& cosineSlot, int32_t& sineSlot, int32_t& angleSet, int32_t& pointCount,
+                                int32_t& harmonicKind, int32_t& first, int32_t& last, const double* angles,
+                                const double* loads);
+// Harmonic n of the piecewise-linear curve of m points (angles in degrees,
+// not decreasing): the cosine and sine coefficients of HarmonicKind `kind`
+// (0 both, 1 sine, 2 cosine; 0 where the kind has no such term).
+void EvaluateFourierTerms(int32_t kind, int32_t n, const double* angles, const double* loads, int32_t m,
+                          double& cosine, double& sine);
 
 // Loaded faces or edges by element family, written to .LDT record 2: 1 plane
 // elements, 2 solids and tetrahedra, 3 beams, 4 shells, 5 axisymmetric

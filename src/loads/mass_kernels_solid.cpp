@@ -3,6 +3,8 @@
 // eight-node brick SOLIDL (ComputeLayeredBrickMass). Loads-and-mass layer;
 // reads the current element and the material table, all point arithmetic in
 // single precision.
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "loads/loads.h"
@@ -84,19 +86,40 @@ inline void SplitBrickMidnodeDerivatives(BrickPoint& p, int32_t m) {
   SubtractShare(p, corners[1], m, 0.5f);
 }
 
-float Determinant3(const float J[3][3]) {
+// Lane by lane for a vector of points, as for one.
+template <class T>
+T Determinant3(const T J[3][3]) {
   return J[0][0] * (J[1][1] * J[2][2] - J[1][2] * J[2][1]) - J[0][1] * (J[1][0] * J[2][2] - J[1][2] * J[2][0]) +
          J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
 }
+
+// Four floats taken together: the three coordinates of a node, a row of
+// the Jacobian, one entry at four points. Each lane is summed in its own
+// order, as scalars would be.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double2 __attribute__((vector_size(16)));
+
+// Lanes 0, 1 and lanes 2, 3 of four floats, widened to double.
+inline Double2 LowerPair(Float4 v) { return reinterpret_cast<Double2>(_mm_cvtps_pd(reinterpret_cast<__m128>(v))); }
+inline Double2 UpperPair(Float4 v) {
+  const __m128 f = reinterpret_cast<__m128>(v);
+  return reinterpret_cast<Double2>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
+}
+
+constexpr int32_t kMostBrickPoints = 27;
+constexpr int32_t kPointGroups = (kMostBrickPoints + 3) / 4;
 
 // The unsplit functions of all 21 nodes at every point of the 1-, 2- and
 // 3-point product rules (r in the outer, t in the inner loop) with the
 // points' weights: they depend on the rule alone and are formed once.
 struct BrickRule {
   int32_t PointCount = 0;
-  BrickPoint Raw[27];
-  float Weight[27] = {};
-  float CornerProducts[27][36] = {};  // N_k N_l of the corners, packed
+  BrickPoint Raw[kMostBrickPoints];
+  float Weight[kMostBrickPoints] = {};
+  Float4 CornerProducts[kMostBrickPoints][9] = {};  // N_k N_l of the corners, packed
+  // The corner derivatives dN[a][k] of points 4g .. 4g + 3 side by side, for
+  // the eight-node brick's Jacobians at four points at a time.
+  Float4 CornerDerivatives[kPointGroups][3][9] = {};
 };
 
 BrickRule MakeBrickRule(int32_t points) {
@@ -111,7 +134,9 @@ BrickRule MakeBrickRule(int32_t points) {
           AddRawBrickFunction(p, node, static_cast<float>(x[i]), static_cast<float>(x[j]), static_cast<float>(x[k]));
         int32_t q = 0;
         for (int32_t a = 1; a <= 8; ++a)
-          for (int32_t b = a; b <= 8; ++b) rule.CornerProducts[rule.PointCount][q++] = p.N[a] * p.N[b];
+          for (int32_t b = a; b <= 8; ++b, ++q) rule.CornerProducts[rule.PointCount][q / 4][q % 4] = p.N[a] * p.N[b];
+        for (int32_t a = 1; a <= 3; ++a)
+          for (int32_t c = 1; c <= 8; ++c) rule.CornerDerivatives[rule.PointCount / 4][a - 1][c][rule.PointCount % 4] = p.dN[a][c];
         rule.Weight[rule.PointCount++] =
             static_cast<float>(w[k]) * static_cast<float>(w[j]) * static_cast<float>(w[i]);
       }
@@ -123,30 +148,63 @@ const BrickRule& BrickRuleOf(int32_t points) {
   return rules[points - 1];
 }
 
-// Four floats taken together: the three coordinates of a node, a row of
-// the Jacobian. Each lane is summed in its own order, as scalars would be.
-typedef float Float4 __attribute__((vector_size(16)));
-
 // The element's node list and coordinates as the brick's points use them.
 struct BrickNodes {
   int32_t Count = 0;
-  bool EdgePresent[21] = {};
+  bool EdgePresent[21];  // 9 .. 20
   bool CentrePresent = false;
-  bool CornersOnly = true;  // exactly the eight corners
   Float4 X[22];             // x, y, z of local node k (and a zero)
 };
 
+// M(k, l) = sum over the rule's points, in their order, of N_k N_l dm(q),
+// each term formed in single precision: the 36 entries of the packed matrix
+// twelve at a time, each pair of them summed in a register of its own.
+void FormEightNodeBrickMatrix(const BrickRule& rule, const float* dm, double* M) {
+  constexpr int32_t kGroupsAtOnce = 3;
+  for (int32_t g = 0; g < 9; g += kGroupsAtOnce) {
+    Double2 sum[2 * kGroupsAtOnce] = {};
+    for (int32_t q = 0; q < rule.PointCount; ++q) {
+      for (int32_t i = 0; i < kGroupsAtOnce; ++i) {
+        const Float4 terms = rule.CornerProducts[q][g + i] * dm[q];
+        sum[2 * i] += LowerPair(terms);
+        sum[2 * i + 1] += UpperPair(terms);
+      }
+    }
+    for (int32_t i = 0; i < 2 * kGroupsAtOnce; ++i) {
+      M[4 * g + 2 * i] = sum[i][0];
+      M[4 * g + 2 * i + 1] = sum[i][1];
+    }
+  }
+}
+
+// Jacobian determinants of the eight-node brick at every point of the rule,
+// four points at a time: J(a, c) = sum over the corners k, in their order,
+// of dN[a][k] x_c(k), with x_c(k) the corner coordinates in single precision.
+void EightNodeBrickDeterminants(const BrickRule& rule, float* d) {
+  float x[3][9];
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t k = 1; k <= 8; ++k) x[c][k] = NodeCoordinate(c + 1, k);
+  for (int32_t g = 0; 4 * g < rule.PointCount; ++g) {
+    const Float4(&dN)[3][9] = rule.CornerDerivatives[g];
+    Float4 J[3][3] = {};
+    for (int32_t k = 1; k <= 8; ++k)
+      for (int32_t a = 0; a < 3; ++a)
+        for (int32_t c = 0; c < 3; ++c) J[a][c] += dN[a][k] * x[c][k];
+    const Float4 det = Determinant3(J);
+    for (int32_t q = 4 * g; q < 4 * g + 4 && q < rule.PointCount; ++q) d[q] = det[q % 4];
+  }
+}
+
 void CollectBrickNodes(BrickNodes& b, int32_t n) {
   b.Count = n;
-  for (int32_t m = 9; m <= 20 && m <= n; ++m) b.EdgePresent[m] = gElement.CurrentNodes[m] != 0;
+  for (int32_t m = 9; m <= 20; ++m) b.EdgePresent[m] = m <= n && gElement.CurrentNodes[m] != 0;
   b.CentrePresent = n >= kCentreNode && gElement.CurrentNodes[kCentreNode] != 0;
-  b.CornersOnly = n == 8;
   for (int32_t k = 1; k <= n; ++k) b.X[k] = Float4{NodeCoordinate(1, k), NodeCoordinate(2, k), NodeCoordinate(3, k), 0.0f};
 }
 
 // Jacobian determinant of the map over local nodes 1 .. n, each entry
 // summed over the nodes in their order.
-inline float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, int32_t count) {
+float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, int32_t count) {
   Float4 rows[3] = {};
   for (int32_t k = 1; k <= count; ++k)
     for (int32_t a = 0; a < 3; ++a) rows[a] += p.dN[a + 1][k] * b.X[k];
@@ -154,9 +212,6 @@ inline float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b, 
                          {rows[1][0], rows[1][1], rows[1][2]},
                          {rows[2][0], rows[2][1], rows[2][2]}};
   return Determinant3(J);
-}
-float BrickJacobianDeterminant(const BrickPoint& p, const BrickNodes& b) {
-  return b.CornersOnly ? BrickJacobianDeterminant(p, b, 8) : BrickJacobianDeterminant(p, b, b.Count);
 }
 
 inline void CopyFunction(BrickPoint& to, const BrickPoint& from, int32_t k) {
@@ -169,13 +224,8 @@ inline void CopyFunction(BrickPoint& to, const BrickPoint& from, int32_t k) {
 // position. The centre function's quarter is taken from each mid-edge
 // function first; each corner then gives up half of each adjacent mid-edge
 // function so corrected and an eighth of the centre function, so that the
-// functions sum to 1 everywhere. An eight-node brick takes the corner
-// functions as they are.
+// functions sum to 1 everywhere.
 const BrickPoint& EvaluateVariableNodeBrick(BrickPoint& p, const BrickNodes& b, const BrickPoint& raw, float& d) {
-  if (b.CornersOnly) {
-    d = BrickJacobianDeterminant(raw, b);
-    return raw;
-  }
   p = BrickPoint{};
   for (int32_t k = 1; k <= 8; ++k) CopyFunction(p, raw, k);
   for (int32_t m = 9; m <= 20; ++m)
@@ -189,7 +239,7 @@ const BrickPoint& EvaluateVariableNodeBrick(BrickPoint& p, const BrickNodes& b, 
     if (b.EdgePresent[m]) SplitBrickMidnodeDerivatives(p, m);
   if (b.CentrePresent)
     for (int32_t c = 1; c <= 8; ++c) SubtractShare(p, c, kCentreNode, 0.125f);
-  d = BrickJacobianDeterminant(p, b);
+  d = BrickJacobianDeterminant(p, b, b.Count);
   return p;
 }
 
@@ -314,27 +364,41 @@ void ComputeBrickMass(float rho, const int32_t* words, double* M) {
   const int32_t n = gElement.CurrentNodeCount;
   gTotals.ElementMass = 0.0;
   if (n < 1 || n > 21) return;
-  ZeroPacked(M, n);
-  if (n < 8) return;  // no brick of fewer corners: no mass
+  if (n < 8) {  // no brick of fewer corners: no mass
+    ZeroPacked(M, n);
+    return;
+  }
   int32_t points = 2;
   if (GroupWord(words, 2) == 1)
     points = 1;
   else if (GroupWord(words, 3) == 2 && n == 20)
     points = 3;
   const BrickRule& rule = BrickRuleOf(points);
+  double volume = 0.0;
+  // An eight-node brick takes the corner functions as they are: its
+  // derivatives and products come from the rule's tables.
+  if (n == 8) {
+    float d[kMostBrickPoints + 3], dm[kMostBrickPoints];
+    EightNodeBrickDeterminants(rule, d);
+    for (int32_t q = 0; q < rule.PointCount; ++q) {
+      const float dV = rule.Weight[q] * std::fabs(d[q]);
+      volume += dV;
+      dm[q] = dV * rho;
+    }
+    if (M != nullptr) FormEightNodeBrickMatrix(rule, dm, M);
+    gTotals.ElementMass = rho * volume;
+    return;
+  }
   BrickNodes nodes;
   CollectBrickNodes(nodes, n);
-  double volume = 0.0;
+  ZeroPacked(M, n);
   BrickPoint work;
   for (int32_t q = 0; q < rule.PointCount; ++q) {
     float d = 0.0f;
     const BrickPoint& p = EvaluateVariableNodeBrick(work, nodes, rule.Raw[q], d);
     const float dV = rule.Weight[q] * std::fabs(d);
     volume += dV;
-    if (nodes.CornersOnly)
-      AddPointMassProducts(M, 36, rule.CornerProducts[q], dV * rho);
-    else
-      AddPointMass(M, n, p.N, dV * rho);
+    AddPointMass(M, n, p.N, dV * rho);
   }
   gTotals.ElementMass = rho * volume;
 }

@@ -56,16 +56,19 @@ bool NodeIsPresent(int32_t node) {
   return node >= 1 && node <= gModel.NodeExists.size() && gModel.NodeExists(node) != 0;
 }
 
-// Every column is cleared first, so that nothing of an earlier element stays.
+// Every column 1 .. 21 is written, with zeros where no node is present, so
+// that nothing of an earlier element stays (row 0 and column 0 are not used).
 void CopyCoordinates() {
   CurrentElementBlock& c = gElement;
-  for (auto& row : c.CurrentCoordinates) std::fill(std::begin(row), std::end(row), 0.0);
+  const double* x = gModel.NodeX.data();
+  const double* y = gModel.NodeY.data();
+  const double* z = gModel.NodeZ.data();
   for (int32_t k = 1; k <= kMaxCurrentNodes; ++k) {
     const int32_t node = c.CurrentNodes[k];
-    if (!NodeIsPresent(node)) continue;
-    c.CurrentCoordinates[1][k] = gModel.NodeX(node);
-    c.CurrentCoordinates[2][k] = gModel.NodeY(node);
-    c.CurrentCoordinates[3][k] = gModel.NodeZ(node);
+    const bool present = NodeIsPresent(node);
+    c.CurrentCoordinates[1][k] = present ? x[node - 1] : 0.0;
+    c.CurrentCoordinates[2][k] = present ? y[node - 1] : 0.0;
+    c.CurrentCoordinates[3][k] = present ? z[node - 1] : 0.0;
   }
 }
 

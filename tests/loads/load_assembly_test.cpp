@@ -164,4 +164,39 @@ TEST_F(AssemblyTest, InertiaSummedOverNodesIsTheAccelerationTimesTheTotalMass) {
   EXPECT_DOUBLE_EQ(Load(2, 3), 6 * 0.25);
 }
 
+// The eight-node matrix under three components takes a path of its own: it
+// gives the same bits as the general one, here the same matrix bordered by a
+// ninth entry that is absent (its row adds nothing), with a node listed twice.
+TEST_F(AssemblyTest, EightNodeInertiaMatchesTheGeneralPathBitForBit) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-2.0, 2.0);
+  std::vector<loadstest::Vec3> points;
+  for (int n = 1; n <= 10; ++n) points.push_back({u(rng), u(rng), u(rng)});
+  auto run = [&](int32_t count, const std::vector<double>& m) {
+    SetNodes(points, 3);
+    tava::gLoad.NodalBodyAccelerations.Allocate(3, 10);
+    std::mt19937 arng(5);
+    for (int n = 1; n <= 10; ++n)
+      for (int i = 1; i <= 3; ++i) tava::gLoad.NodalBodyAccelerations(i, n) = u(arng);
+    std::vector<int32_t> nodes{3, 7, 1, 9, 2, 10, 5, 3};
+    if (count == 9) nodes.push_back(0);
+    SetElement(tava::kSOLID, nodes);
+    int32_t components = 3, n = count;
+    tava::AssembleInertiaLoad(components, n, m.data());
+    std::vector<double> loads;
+    for (int node = 1; node <= 10; ++node)
+      for (int j = 1; j <= 3; ++j) loads.push_back(Load(node, j));
+    return loads;
+  };
+  std::vector<double> m8, m9;
+  for (int k = 1; k <= 9; ++k)
+    for (int l = k; l <= 9; ++l) {
+      m9.push_back(u(rng));
+      if (l <= 8) m8.push_back(m9.back());
+    }
+  const std::vector<double> fast = run(8, m8), general = run(9, m9);
+  for (size_t i = 0; i < fast.size(); ++i) EXPECT_EQ(fast[i], general[i]) << i;
+  EXPECT_NE(fast[0], 0.0);
+}
+
 }  // namespace

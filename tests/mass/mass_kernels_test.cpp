@@ -644,4 +644,26 @@ TEST(MassKernels, FullIntegrationOnlyForTwentyEntries) {
   EXPECT_EQ(mass(21, 2), mass(21, 0));
 }
 
+// The eight-node brick takes its functions from the rule's tables; the same
+// distorted brick given as twenty entries with its mid-edge entries absent
+// goes through the general evaluation: the same bits, both rules.
+TEST(MassKernels, EightNodeBrickTablesMatchTheGeneralEvaluationBitForBit) {
+  for (const int32_t rule : {0, 1}) {
+    SCOPED_TRACE(rule);
+    double M8[231], M20[231];
+    const std::vector<P3> corners = Nodes(Trilinear, kBrick, 8);
+    SetElement(45, corners, {}, {rule});
+    tava::ComputeBrickMass(7.5f, gElement.CurrentGroupWords, M8);
+    const double mass8 = gTotals.ElementMass;
+    std::vector<P3> listed = corners;
+    listed.resize(20, P3{0, 0, 0});
+    SetElement(45, listed, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, {rule});
+    tava::ComputeBrickMass(7.5f, gElement.CurrentGroupWords, M20);
+    EXPECT_EQ(mass8, gTotals.ElementMass);
+    EXPECT_GT(mass8, 0.0);
+    for (int k = 1; k <= 8; ++k)
+      for (int l = k; l <= 8; ++l) EXPECT_EQ(Packed(M8, 8, k, l), Packed(M20, 20, k, l)) << k << " " << l;
+  }
+}
+
 }  // namespace

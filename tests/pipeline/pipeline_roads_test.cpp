@@ -343,6 +343,9 @@ TEST_F(PipelineRoads, TemperatureCurvesWithoutThermalLoadingStopTheRun) {
     fs::create_directories(dir_);
     testkit::ModelBuilder b = Plate(4);
     b.Store(".ITC", 960, 20).SetInt(1, 202, 101);  // temperature curve 101 defined
+    // Arc length with several loads: no curve is built, so none carries a
+    // temperature (in single-curve mode every load block would give curve 1 one).
+    b.SetMasInt(3, 38, 1);
     ASSERT_TRUE(b.Write(stem_));
     if (heatResults) pipetest::WriteAll(stem_ + ".HTO", pipetest::HtoFile(48, 1, {3}, {{2, 25.0f}}, 1, 3));
     const int status = RunPass();
