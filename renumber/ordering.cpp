@@ -766,6 +766,8 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* compon
 // ends, beside a Cuthill-McKee traversal from its start; of the two reverse
 // Cuthill-McKee orders and the four Sloan orders the one of smallest profile
 // is kept.
+constexpr double kFromStartHopeless = 1.5;
+
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -842,7 +844,12 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
       if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[c], background[c]);
     }
   }
-  cuthillMcKeeFromStart();
+  // For the chosen order, the traversal from the start waits for Sloan's
+  // orders, and is left out where the one from the end is more than
+  // kFromStartHopeless times the smallest of them: from the start it has
+  // measured at most some 20 % below the one from the end.
+  const bool fromStartAfterSloan = ordering == Ordering::Chosen && trySloan;
+  if (!fromStartAfterSloan) cuthillMcKeeFromStart();
   for (std::optional<SloanInBackground>& running : background) {
     if (running) running->Finish();
   }
@@ -857,6 +864,17 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
       } catch (const std::exception&) {
         candidates[c].finished = false;
       }
+    }
+  }
+  if (fromStartAfterSloan) {
+    int64_t smallestSloan = INT64_MAX;
+    for (const SloanCandidate& candidate : candidates) {
+      if (candidate.finished) smallestSloan = std::min(smallestSloan, candidate.space->profile);
+    }
+    if (static_cast<double>(fromEndProfile) <= kFromStartHopeless * static_cast<double>(smallestSloan)) {
+      cuthillMcKeeFromStart();
+    } else {
+      work.reverseCuthillMcKeeProfile = INT64_MAX;
     }
   }
   const int32_t* best = cuthillMcKee;
