@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,52 @@ MeshRange AddBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double l
   return {o.FirstNode, node(px - 1, py - 1, pz - 1), count, o.FirstElement, e - 1};
 }
 
+MeshRange AddTetraBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
+                        const MeshOptions& o) {
+  RequireCells(nx, "tetra block x");
+  RequireCells(ny, "tetra block y");
+  RequireCells(nz, "tetra block z");
+  b.AddGroup(o.Group, kTypeTETRA10);
+  const int32_t px = 2 * nx + 1, py = 2 * ny + 1, pz = 2 * nz + 1;
+  auto node = [&](int32_t i, int32_t j, int32_t k) { return o.FirstNode + i + px * (j + py * k); };
+  const int64_t cubes = static_cast<int64_t>(nx) * ny * nz;
+  b.Reserve(static_cast<int64_t>(px) * py * pz, 6 * cubes, 60 * cubes);
+  for (int32_t k = 0; k < pz; ++k)
+    for (int32_t j = 0; j < py; ++j)
+      for (int32_t i = 0; i < px; ++i)
+        b.AddNode(node(i, j, k), lx * i / (2.0 * nx), ly * j / (2.0 * ny), lz * k / (2.0 * nz));
+  // The six paths from (0, 0, 0) to (1, 1, 1) along the axes a, b, c.
+  static constexpr int32_t kPaths[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  static constexpr int32_t kMid[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+  std::vector<int32_t> nodes(10);
+  int32_t e = o.FirstElement;
+  for (int32_t k = 0; k < nz; ++k)
+    for (int32_t j = 0; j < ny; ++j)
+      for (int32_t i = 0; i < nx; ++i)
+        for (const auto& path : kPaths) {
+          int32_t v[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {2, 2, 2}};
+          v[1][path[0]] = 2;
+          v[2][path[0]] = 2;
+          v[2][path[1]] = 2;
+          // Positive volume: (v1 - v0) . ((v2 - v0) x (v3 - v0)) > 0.
+          const int32_t det = v[1][0] * (v[2][1] * v[3][2] - v[2][2] * v[3][1]) -
+                              v[1][1] * (v[2][0] * v[3][2] - v[2][2] * v[3][0]) +
+                              v[1][2] * (v[2][0] * v[3][1] - v[2][1] * v[3][0]);
+          if (det < 0)
+            for (int c = 0; c < 3; ++c) std::swap(v[1][c], v[2][c]);
+          auto at = [&](const int32_t* p) { return node(2 * i + p[0], 2 * j + p[1], 2 * k + p[2]); };
+          for (int c = 0; c < 4; ++c) nodes[static_cast<size_t>(c)] = at(v[c]);
+          for (int m = 0; m < 6; ++m) {
+            const int32_t* a = v[kMid[m][0]];
+            const int32_t* z = v[kMid[m][1]];
+            const int32_t mid[3] = {(a[0] + z[0]) / 2, (a[1] + z[1]) / 2, (a[2] + z[2]) / 2};
+            nodes[static_cast<size_t>(4 + m)] = at(mid);
+          }
+          b.AddElement(e++, o.Group, nodes, o.Sets);
+        }
+  return {o.FirstNode, node(px - 1, py - 1, pz - 1), px * py * pz, o.FirstElement, e - 1};
+}
+
 MeshRange AddFrame(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
                    const MeshOptions& o) {
   if (nx < 0 || ny < 0 || nz < 0 || nx + ny + nz == 0) throw std::invalid_argument("mesh: frame needs a segment");
@@ -154,6 +201,18 @@ void AddFrameExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz) {
     b.AddRestraint(n, 111111);
     b.AddNodalLoad(n + nz * layer, 1, 1, {50.0f, 0, 0, 0, 0, 0, 0});
   }
+}
+
+void AddTetraBlockExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz) {
+  SetUpLoadCasePass(b, "TETRA: TETRA10 p-element block, top load");
+  b.SetOption("POrderOption", 3);
+  AddTetraBlock(b, nx, ny, nz, nx, ny, nz);
+  const int32_t px = 2 * nx + 1, layer = px * (2 * ny + 1);
+  for (int32_t j = 0; j <= 2 * ny; j += 2)
+    for (int32_t i = 0; i <= 2 * nx; i += 2) {
+      b.AddRestraint(1 + i + px * j, 111);
+      b.AddNodalLoad(1 + i + px * j + 2 * nz * layer, 1, 100, {0, 0, -10.0f, 0, 0, 0, 0});
+    }
 }
 
 }  // namespace testkit

@@ -15,6 +15,7 @@ inline constexpr int32_t kTypeBEAM3D = 4;
 inline constexpr int32_t kTypeSOLID = 45;
 inline constexpr int32_t kTypeSHELL3 = 63;
 inline constexpr int32_t kTypeSHELL4 = 64;
+inline constexpr int32_t kTypeTETRA10 = 92;
 
 // What a generator made: nodes firstNode .. lastNode (some numbers may be
 // unused), elements firstElement .. lastElement.
@@ -46,6 +47,16 @@ MeshRange AddPlate(ModelBuilder& b, int32_t nx, int32_t ny, double lx, double ly
 MeshRange AddBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
                    int32_t nodesPerElement = 8, const MeshOptions& options = {});
 
+// nx x ny x nz cubes over lx x ly x lz, each cut into six TETRA10 that share
+// the cube's diagonal from its corner (0, 0, 0) to (1, 1, 1); neighbouring
+// cubes share their faces' diagonals, so the mesh is conforming. Nodes lie on
+// the grid of half cells, (i, j, k) = FirstNode + i + (2nx + 1)(j + (2ny + 1) k),
+// every grid point used (corners, mid-edge points, face and cube centres).
+// Local nodes: corners 1-4 with a positive volume, mid-side nodes 5 (1-2),
+// 6 (2-3), 7 (3-1), 8 (1-4), 9 (2-4), 10 (3-4). The group is added.
+MeshRange AddTetraBlock(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz, double lx, double ly, double lz,
+                        const MeshOptions& options = {});
+
 // A space frame on the grid of (nx + 1)(ny + 1)(nz + 1) joints (numbered as the
 // 8-node block): one BEAM3D along every grid segment, elements (I, J, K) with
 // the common orientation node K = the node after the joints, placed off every
@@ -64,6 +75,10 @@ void AddBlockExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz);
 // Frame: nx x ny x nz BEAM3D grid of 1.0 bays, RC1 the area 0.01, the joints
 // of z = 0 fully restrained, 50 along +X at each joint of the top level.
 void AddFrameExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz);
+// Tetra block: nx x ny x nz cubes of 1.0 cut into six TETRA10 each, steel, a
+// p-element pass of order 3 (POrderOption (4,24)), the corners of the face
+// z = 0 restrained in X, Y, Z, 10 down at each corner node of the top face.
+void AddTetraBlockExample(ModelBuilder& b, int32_t nx, int32_t ny, int32_t nz);
 
 }  // namespace testkit
 

@@ -2,6 +2,7 @@
 //   tava-mkmodel plate DIR/PLATE
 //   tava-mkmodel block NX NY NZ DIR/BLOCK
 //   tava-mkmodel frame NX NY NZ DIR/FRAME
+//   tava-mkmodel tetra10 NX NY NZ DIR/STEM
 // DIR is created when missing. A test-kit program: uses only testkit/.
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tava-mkmodel plate DIR/PLATE\n"
                "       tava-mkmodel block NX NY NZ DIR/BLOCK\n"
-               "       tava-mkmodel frame NX NY NZ DIR/FRAME\n");
+               "       tava-mkmodel frame NX NY NZ DIR/FRAME\n"
+               "       tava-mkmodel tetra10 NX NY NZ DIR/STEM\n");
   return 2;
 }
 
@@ -40,8 +42,8 @@ int main(int argc, char** argv) {
   std::string stem;
   if (kind == "plate" && argc == 3) {
     stem = argv[2];
-  } else if ((kind == "block" || kind == "frame") && argc == 6) {
-    const int32_t least = kind == "block" ? 1 : 0;
+  } else if ((kind == "block" || kind == "frame" || kind == "tetra10") && argc == 6) {
+    const int32_t least = kind == "frame" ? 0 : 1;
     for (int i = 0; i < 3; ++i)
       if (!ParseCount(argv[2 + i], least, n[i])) {
         std::fprintf(stderr, "tava-mkmodel: cell count '%s' is not %d to 1000\n", argv[2 + i], least);
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     if (kind == "plate") testkit::AddPlateExample(b);
     if (kind == "block") testkit::AddBlockExample(b, n[0], n[1], n[2]);
     if (kind == "frame") testkit::AddFrameExample(b, n[0], n[1], n[2]);
+    if (kind == "tetra10") testkit::AddTetraBlockExample(b, n[0], n[1], n[2]);
     if (!b.Write(stem)) {
       std::fprintf(stderr, "tava-mkmodel: cannot write the files of %s\n", stem.c_str());
       return 1;

@@ -145,4 +145,85 @@ int64_t FindLine(const ReportText& report, const std::string& text, size_t from)
   return -1;
 }
 
+namespace {
+
+bool Opens(const std::string& path) { return static_cast<bool>(std::ifstream(path, std::ios::binary)); }
+
+template <class T>
+T At(const std::vector<uint8_t>& bytes, size_t offset) {
+  T v{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&v, bytes.data() + offset, sizeof(T));
+  return v;
+}
+
+}  // namespace
+
+FaceConstraintFile ReadFaceConstraintFile(const std::string& path) {
+  FaceConstraintFile f;
+  f.Exists = Opens(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  f.Count = At<int32_t>(bytes, 0);
+  for (size_t i = 0; static_cast<int64_t>(i) < f.Count && 4 + 8 * i + 8 <= bytes.size(); ++i)
+    f.Pairs.emplace_back(At<int32_t>(bytes, 4 + 8 * i), At<int32_t>(bytes, 8 + 8 * i));
+  return f;
+}
+
+std::vector<ModeListRecord> ReadModeListFile(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::vector<ModeListRecord> out;
+  for (size_t at = 0; at + 240 <= bytes.size(); at += 240) {
+    ModeListRecord r;
+    r.Level = At<int32_t>(bytes, at);
+    for (size_t i = 0; i < 10; ++i) r.Nodes[i] = At<int32_t>(bytes, at + 4 + 4 * i);
+    for (size_t i = 0; i < 10; ++i) r.Level3[i] = At<int32_t>(bytes, at + 44 + 4 * i);
+    for (size_t i = 0; i < 15; ++i) r.Level4[i] = At<int32_t>(bytes, at + 84 + 4 * i);
+    for (size_t i = 0; i < 21; ++i) r.Level5[i] = At<int32_t>(bytes, at + 144 + 4 * i);
+    r.Closing = At<int32_t>(bytes, at + 236);
+    out.push_back(r);
+  }
+  return out;
+}
+
+ModeNodeFile ReadModeNodeFile(const std::string& path) {
+  ModeNodeFile f;
+  f.Exists = Opens(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  f.ModeNodeCount = At<int32_t>(bytes, 0);
+  f.HighestLevel = At<int32_t>(bytes, 4);
+  f.Kinds = ValuesOf<int32_t>(bytes, 8);
+  return f;
+}
+
+ModeConstraintFile ReadModeConstraintFile(const std::string& path) {
+  ModeConstraintFile f;
+  f.Exists = Opens(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.size() < 4) {
+    if (f.Exists) f.Error = "no restraint count";
+    return f;
+  }
+  const int32_t r = At<int32_t>(bytes, 0);
+  if (r < 0 || 8 + 24 * static_cast<size_t>(r) > bytes.size()) {
+    f.Error = "restraint count " + std::to_string(r) + " runs past the end of " + std::to_string(bytes.size()) +
+              " bytes";
+    return f;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(r); ++i) {
+    const size_t at = 4 + 24 * i;
+    f.Restraints.push_back({At<int32_t>(bytes, at), At<int32_t>(bytes, at + 4), At<double>(bytes, at + 8),
+                            At<int32_t>(bytes, at + 16), At<int32_t>(bytes, at + 20)});
+  }
+  const size_t qAt = 4 + 24 * static_cast<size_t>(r);
+  const int32_t q = At<int32_t>(bytes, qAt);
+  if (q < 0 || qAt + 4 + 16 * static_cast<size_t>(q) > bytes.size()) {
+    f.Error = "force count " + std::to_string(q) + " runs past the end of " + std::to_string(bytes.size()) + " bytes";
+    return f;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(q); ++i) {
+    const size_t at = qAt + 4 + 16 * i;
+    f.Forces.push_back({At<int32_t>(bytes, at), At<int32_t>(bytes, at + 4), At<double>(bytes, at + 8)});
+  }
+  return f;
+}
+
 }  // namespace testkit

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -82,6 +83,57 @@ struct ReportText {
 ReportText ReadReportLines(const std::string& path);
 // Index (0-based) of the first line containing text at or after `from`; -1 when none.
 int64_t FindLine(const ReportText& report, const std::string& text, size_t from = 0);
+
+// ---------------------------------------------- p-version solver files
+// The face-constraint file .FCN: the pair count (word 0) and the (face entry,
+// corner node) pairs that the file holds, at most Count of them.
+struct FaceConstraintFile {
+  bool Exists = false;
+  int32_t Count = 0;
+  std::vector<std::pair<int32_t, int32_t>> Pairs;
+};
+FaceConstraintFile ReadFaceConstraintFile(const std::string& path);
+
+// One 240-byte record of the mode list .LST.
+struct ModeListRecord {
+  int32_t Level = 0;
+  std::array<int32_t, 10> Nodes{};
+  std::array<int32_t, 10> Level3{};  // edges 1-6, faces 1-4
+  std::array<int32_t, 15> Level4{};  // edges 1-6, faces 1-4 two each, interior
+  std::array<int32_t, 21> Level5{};  // edges 1-6, faces 1-4 three each, three interior
+  int32_t Closing = 0;               // the word at byte 236
+};
+// The whole records of the file (a short tail is left out).
+std::vector<ModeListRecord> ReadModeListFile(const std::string& path);
+
+// The node-kind file .PSD: words 0 and 1, then the kind of node n at n - 1
+// (as far as the file holds them).
+struct ModeNodeFile {
+  bool Exists = false;
+  int32_t ModeNodeCount = 0, HighestLevel = 0;
+  std::vector<int32_t> Kinds;
+};
+ModeNodeFile ReadModeNodeFile(const std::string& path);
+
+// The mode-constraint file .CTR: R restraint entries of 24 bytes from byte 4,
+// Q at byte 4 + 24R, Q force entries of 16 bytes after it. Error says where
+// the file is shorter than its counts.
+struct ModeConstraintFile {
+  struct Restraint {
+    int32_t ModeNode = 0, Dof = 0;
+    double Value = 0.0;
+    int32_t System = 0, Node = 0;
+  };
+  struct Force {
+    int32_t Node = 0, Dof = 0;
+    double Value = 0.0;
+  };
+  bool Exists = false;
+  std::vector<Restraint> Restraints;
+  std::vector<Force> Forces;
+  std::string Error;
+};
+ModeConstraintFile ReadModeConstraintFile(const std::string& path);
 
 }  // namespace testkit
 

@@ -55,6 +55,45 @@ void NumberNodeEquations(int32_t mode, int32_t dofCount, int32_t entry, int32_t&
 void MarkListedNodes();
 void EndPNodeSetup(int32_t& pNodeDofCount, float tolerance);
 
+// ------------------------------------- p-element nodes and faces (p_elements.cpp)
+// The p-element set-up of NumberEquations (pOrder > 0): node classes, TETRA10
+// faces and interiors, mode nodes in the mode-node variant, the face-constraint
+// file .FCN in the in-line variant. Sets PNodeDofCount and the entry counts.
+void SetUpPElements(int32_t& pNodeDofCount, int32_t pOrder, int32_t& entryCount, int32_t& nodeAndFaceCount,
+                    int32_t& faceCount);
+// Whether the entry takes the p-element restraint merge (a p-code of 1 or more).
+bool HasPCode(int32_t entry, int32_t pOrder);
+// The restraint merge of one entry with a p-code (in-line or mode-node).
+void MergePEntry(int32_t entry, int32_t& word, int32_t pOrder, int32_t pNodeDofCount, int32_t faceCount,
+                 int32_t selected, int32_t restrainedNumbering);
+// After the merge: the pair count into .FCN. After the numbering: the total
+// checked against RestrainedIdBase.
+void EndPEntryMerge(int32_t pOrder, int32_t pNodeDofCount);
+void CheckPEquationTotal(int32_t pOrder, int32_t equationTotal);
+
+void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder);
+void ListOtherCorners(int32_t vertex, int32_t corners[3]);
+void BuildTetraFaces(int32_t& faceCount, int32_t& faceCountCopy, int32_t& pOrder, int32_t& nodeAndFaceCount,
+                     int32_t& entryCount);
+void BuildTetraFacesAndInteriors(int32_t& faceCount, int32_t& faceCountCopy, int32_t& pOrder,
+                                 int32_t& nodeAndFaceCount, int32_t& entryCount);
+void SetFacePCodes(int32_t element, int32_t base);
+void SetPNodeDofStatus(int32_t& word, int32_t pOrder, int32_t modeStep, int32_t pNodeDofCount, int32_t entry,
+                       int32_t faceCount, int32_t selected, int32_t restrainedNumbering);
+void ApplyPNodeRestraints(int32_t& word, int32_t pOrder, int32_t modeStep, int32_t pNodeDofCount, int32_t entry,
+                          int32_t faceCount, int32_t selected, int32_t restrainedNumbering);
+void AppendFaceConstraint(int32_t face, int32_t cornerA, int32_t cornerB, int32_t cornerC);
+
+// ------------------------------------------------ mode nodes (mode_nodes.cpp)
+void NumberModeNodesByLevel(int32_t& faceCount);
+void NumberModeNodesUniform(int32_t& faceCount);
+// Append the restraint entries of one mode node to the .CTR entries of the
+// stage; position counts 4-byte words of .CTR (first entry at word 1).
+void WriteEdgeModeRestraints(int32_t modeNode, int32_t midSideNode, int32_t& restraintCount, int32_t slot,
+                             int32_t& position);
+void WriteFaceModeRestraints(int32_t modeNode, int32_t face, int32_t faceCount, int32_t& restraintCount,
+                             int32_t slot, int32_t& position);
+
 // ----------------------------------------------- rigid-bar chains (rbar_chains.cpp)
 // Before the numbering: rotation digits of chain nodes equal to the first
 // node's are dropped. After it: zero rotation slots take the first node's.

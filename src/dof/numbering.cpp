@@ -58,13 +58,16 @@ int32_t NodePartCode(int32_t node) { return ReadStoreInt(kStoreNOD, node, NodeSt
 
 // The restraint merge of every entry; a node that does not exist but carries
 // DOFs stops the run.
-void MergeRestraints(int32_t entryCount, const NumberingFlags& f) {
+void MergeRestraints(int32_t entryCount, const NumberingFlags& f, int32_t pOrder, int32_t pNodeDofCount,
+                     int32_t faceCount) {
   const ModelArrays& m = gModel;
   Array1<int32_t>& codes = gWork.NodeDofCodes;
   for (int32_t i = 1; i <= entryCount; ++i) {
     int32_t w = codes(i);
     if (PartialModel() && i <= m.HighestNode && NodePartCode(i) == kNodeOutsidePart) {
       w = 0;
+    } else if (HasPCode(i, pOrder)) {
+      MergePEntry(i, w, pOrder, pNodeDofCount, faceCount, f.NumberSelectedDofsLast, f.NumberRestrainedDofs);
     } else if (i <= m.HighestNode) {
       if (m.NodeExists(i) == 0) {
         if (w != 0) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(i)});
@@ -155,7 +158,6 @@ int32_t LocalTriad(int32_t t) {
 
 }  // namespace
 
-void ReadPAdaptiveOptions(int32_t&, int32_t&) {}
 void EndPNodeSetup(int32_t&, float) {}
 
 void SetNodeDofStatus(int32_t node, int32_t& w, float tolerance, int32_t selected, int32_t pCode,
@@ -293,13 +295,15 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
   faceCount = 0;
   const NumberingFlags flags = DecideNumberingFlags(pOrder);
   entryCount = nodeAndFaceCount = m.HighestNode;
+  if (pOrder > 0) SetUpPElements(pNodeDofCount, pOrder, entryCount, nodeAndFaceCount, faceCount);
   Array1<int32_t>& codes = gWork.NodeDofCodes;
   if (codes.size() < entryCount) codes.Resize(entryCount, "NodeDofCodes");
 
   Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   const int64_t slots = std::min<int64_t>(6 * int64_t{entryCount}, numbers.flat().size());
   std::fill_n(numbers.data(), slots, 0);
-  MergeRestraints(entryCount, flags);
+  MergeRestraints(entryCount, flags, pOrder, pNodeDofCount, faceCount);
+  if (pOrder > 0) EndPEntryMerge(pOrder, pNodeDofCount);
   if (gPass.SolverFileMode != 0) WriteNodeGraphCodes();
   if (rbarPairCount > 0) CoupleRotationCodes(rbarPairCount);
   const bool coupledSets = flags.NumberRestrainedDofs == 0 && dof::StoreFileExists(".ICT");
@@ -333,6 +337,7 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
   // After the DOFs numbered last, so that the members of a set whose keeper
   // is numbered last share its equation rather than none.
   if (coupledSets) ShareCoupledEquations();
+  if (pOrder > 0) CheckPEquationTotal(pOrder, equationTotal);
   codes.Free();
 }
 

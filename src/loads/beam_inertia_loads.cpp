@@ -55,6 +55,32 @@ V3 ReadInertiaVector(int32_t loadCase, int32_t kind) {
   return {v[0], v[1], v[2]};
 }
 
+// The .ILC vectors of one load case and inertia code, read once for the
+// element loop of the case instead of once per element.
+struct InertiaVectors {
+  bool Held = false;
+  int32_t LoadCase = 0, Code = 0;
+  bool Gravity = false, Rotation = false;
+  V3 g, omega, alpha, Omega, A, origin;
+};
+InertiaVectors g_held_vectors;
+
+void ReadInertiaVectors(int32_t loadCase, int32_t code, InertiaVectors& v) {
+  v = InertiaVectors{};
+  v.LoadCase = loadCase;
+  v.Code = code;
+  v.Gravity = GetDecimalDigit(code, 1) != 0;
+  v.Rotation = GetDecimalDigit(code, 2) != 0;
+  if (v.Gravity) v.g = ReadInertiaVector(loadCase, kLinearAcceleration);
+  if (v.Rotation) {
+    v.omega = ReadInertiaVector(loadCase, kAngularVelocity);
+    v.alpha = ReadInertiaVector(loadCase, kAngularAcceleration);
+    v.Omega = ReadInertiaVector(loadCase, kGlobalAngularVelocity);
+    v.A = ReadInertiaVector(loadCase, kGlobalAngularAcceleration);
+    v.origin = ReadInertiaVector(loadCase, kInertialFrameOrigin);
+  }
+}
+
 // Wall area of a pipe or elbow: outer diameter RC1, wall thickness RC2.
 double PipeArea() {
   const double D = gElement.CurrentRealConstants[1], t = gElement.CurrentRealConstants[2];
@@ -159,17 +185,15 @@ void ComputeClampedArcForces(const double* u, const double* w, double theta, dou
 void ComputeBeamEndAccelerations(int32_t& loadCase, const double* X, const double* Y, const double* Z, double* qI,
                                  double* qJ, double& areaI, double& areaJ, double& density,
                                  int32_t& inertiaLoadCode) {
-  const bool gravity = GetDecimalDigit(inertiaLoadCode, 1) != 0;
-  const bool rotation = GetDecimalDigit(inertiaLoadCode, 2) != 0;
-  V3 g, omega, alpha, Omega, A, origin;
-  if (gravity) g = ReadInertiaVector(loadCase, kLinearAcceleration);
-  if (rotation) {
-    omega = ReadInertiaVector(loadCase, kAngularVelocity);
-    alpha = ReadInertiaVector(loadCase, kAngularAcceleration);
-    Omega = ReadInertiaVector(loadCase, kGlobalAngularVelocity);
-    A = ReadInertiaVector(loadCase, kGlobalAngularAcceleration);
-    origin = ReadInertiaVector(loadCase, kInertialFrameOrigin);
+  InertiaVectors read;
+  const InertiaVectors* held = &g_held_vectors;
+  if (!held->Held || held->LoadCase != loadCase || held->Code != inertiaLoadCode) {
+    ReadInertiaVectors(loadCase, inertiaLoadCode, read);
+    held = &read;
   }
+  const bool gravity = held->Gravity, rotation = held->Rotation;
+  const V3 &g = held->g, &omega = held->omega, &alpha = held->alpha, &Omega = held->Omega, &A = held->A,
+           &origin = held->origin;
   for (int end = 0; end < 2; ++end) {
     const V3 P = AxisPoint(X, Y, Z, end);
     V3 a;
@@ -184,15 +208,24 @@ void ComputeBeamEndAccelerations(int32_t& loadCase, const double* X, const doubl
   }
 }
 
+void HoldBeamInertiaVectors(int32_t loadCase, int32_t inertiaLoadCode) {
+  ReadInertiaVectors(loadCase, inertiaLoadCode, g_held_vectors);
+  g_held_vectors.Held = true;
+}
+
+void ReleaseBeamInertiaVectors() { g_held_vectors = InertiaVectors{}; }
+
 int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode) {
   const CurrentElementBlock& c = gElement;
   const int32_t sectionOption = c.CurrentGroupWords[5];  // group word 6
   if (sectionOption == -1 || sectionOption == -2) return 1;
   double X[3], Y[3], Z[3];
   GetBeamAxisPoints(element, X, Y, Z);
-  ClearEndColumns();
   double density = Density();
-  if (density == 0.0) return 0;  // no material, or one without mass
+  if (density == 0.0) {  // no material, or one without mass
+    ClearEndColumns();
+    return 0;
+  }
 
   double areaI = c.CurrentRealConstants[1], areaJ = areaI;
   if (c.CurrentKind == kBEAM3D && c.CurrentGroupWords[1] == 2) areaJ = c.CurrentRealConstants[2];
@@ -207,6 +240,7 @@ int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inerti
   q[10] = 1.0;
   double L = 0.0;
   if (TransformWithBeamTriad(3, L, X, Y, Z, q) != 0) {
+    ClearEndColumns();
     beam::ReportUnformedBeamAxes("inertia load", element);
     return 0;
   }

@@ -132,6 +132,24 @@ void AssembleElementLoad(int32_t& n) {
     for (int32_t p = 1; p <= columns; ++p) RotateToReferenceSystem(gLoad.ElementLoad.Column(p));
   }
   const int32_t dof = DofRows();
+  // A node-ordered vector without the asymmetric part: each column straight
+  // into its node's run of degrees of freedom, in the same order.
+  Array1<double>& loads = gWork.LoadVector;
+  if (gLoad.AssemblyPOrder <= 0 && gLoad.AsymmetricAssembly == 0) {
+    for (int32_t p = 1; p <= columns; ++p) {
+      const int32_t node = CurrentGlobalNode(gLoad.FaceNodeList[p]);
+      if (node < 1 || node > gModel.HighestNode) continue;
+      const int64_t at = static_cast<int64_t>(gModel.DofPerNode) * (node - 1);
+      const double* column = gLoad.ElementLoad.Column(p);
+      if (at + dof <= loads.size()) {
+        double* to = loads.data() + at;
+        for (int32_t j = 0; j < dof; ++j) to[j] += column[j];
+      } else {
+        for (int32_t j = 1; j <= dof; ++j) AddNodalComponent(node, j, column[j - 1]);
+      }
+    }
+    return;
+  }
   for (int32_t p = 1; p <= columns; ++p) {
     const int32_t node = CurrentGlobalNode(gLoad.FaceNodeList[p]);
     if (node == 0) continue;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/host.h"
@@ -103,7 +104,19 @@ void AddNodalLoads(const CaseLoop& loop, int32_t lc) {
 }
 
 // ------------------------------------------------------------ element loads
-void ClearElementLoad() { gLoad.ElementLoad.Fill(0.0); }
+// Two entries per store: a plain fill of this small block becomes a string
+// store whose start-up costs more than the stores themselves.
+void ClearElementLoad() {
+  using Pair = double __attribute__((vector_size(16)));
+  static_assert(sizeof gLoad.ElementLoad.Values % sizeof(Pair) == 0);
+  constexpr int kPairs = static_cast<int>(sizeof gLoad.ElementLoad.Values) / static_cast<int>(sizeof(Pair));
+  char* at = reinterpret_cast<char*>(gLoad.ElementLoad.Values);
+#pragma GCC unroll 27
+  for (int k = 0; k < kPairs; ++k) {
+    const Pair zero = {0.0, 0.0};
+    std::memcpy(at + k * sizeof zero, &zero, sizeof zero);
+  }
+}
 
 // Span loads of a beam or pipe; false when the element is to be skipped.
 bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
@@ -198,7 +211,19 @@ bool AddPressureLoads(CaseLoop& loop, int32_t e, int32_t word) {
   return true;
 }
 
+// The .ILC vectors held for the element loop of one case, forgotten when
+// the loop ends or a stop leaves it.
+struct HeldInertiaVectors {
+  HeldInertiaVectors(bool hold, int32_t lc, int32_t code) {
+    if (hold) HoldBeamInertiaVectors(lc, code);
+  }
+  ~HeldInertiaVectors() { ReleaseBeamInertiaVectors(); }
+  HeldInertiaVectors(const HeldInertiaVectors&) = delete;
+  HeldInertiaVectors& operator=(const HeldInertiaVectors&) = delete;
+};
+
 void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
+  const HeldInertiaVectors held(caseInertia, lc, loop.InertiaCode);
   const int32_t pressureWord = gModel.PsrFileExists != 0 ? LoadBlockWord(ReadMasInt(kPressureSetCode), lc) : 0;
   gElement.LastFetchedElement = 0;
   gLoad.EndForceFlag = 0;
@@ -306,6 +331,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
   loop.EquationTotal = std::max(equationTotal, 0);
   loop.RestrainedCount = std::max(restrainedEquationCount, 0);
   gLoad.AssemblyPOrder = pOrder;
+  gLoad.CaseEquationTotal = loop.EquationTotal;
 
   // Set-up.
   loadVectorCount = 0;
@@ -363,11 +389,16 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     gWork.RestrainedLoads.Fill(0.0f);
     gWork.LoadVector.Fill(0.0);
 
+    // Mode nodes exist only in TETRA10 passes of the mode-node variant; their
+    // forces are there before the nodal loads, which give the degree-4 share
+    // of a mid-side node load to its edge's mode node.
+    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3;
+    if (modeNodes) gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
     if (nodalSwitch && gModel.NodalLoadCount != 0) AddNodalLoads(loop, lc);
-    const bool modeNodes = pOrder > 1 && gStart.ModeNodeVariant == kModeNodeVariant;
     if (modeNodes) {
-      gLoad.ModeNodeForces.Allocate(int64_t{3} * gLoad.ModeNodeCount + 1, "ModeNodeForces");
-      int32_t count = gModel.NodalLoadCount;
+      // Every node: a mid-side node's load gives shares to end nodes that may
+      // be numbered above the highest loaded node.
+      int32_t count = gModel.HighestNode;
       GatherNodalForces(gWork.LoadVector.data(), count);
     }
     if (gStart.AsymmetricLoads > 0) {

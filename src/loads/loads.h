@@ -147,6 +147,10 @@ void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
 // Beam, pipe and elbow inertia loads; 1 from AddBeamInertiaLoads skips the element.
 int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
 void AddElbowInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inertiaLoadCode);
+// The .ILC vectors of a load case read once for its element loop (the beam
+// inertia routines then take them from memory), and forgotten after it.
+void HoldBeamInertiaVectors(int32_t loadCase, int32_t inertiaLoadCode);
+void ReleaseBeamInertiaVectors();
 // p-version edge, face and nodal loads.
 void IntegrateEdgeLoad(int32_t& nodeCount, int32_t& pointCount, double* weights, double* abscissae, int32_t& p);
 void AssembleEdgeLoad(int32_t& nodeCount, int32_t& p);

@@ -56,14 +56,27 @@ using ValueText = std::array<char, kValueText>;
 ValueText LoadText(double value, bool shown) {
   ValueText text;
   text.fill(' ');
-  if (shown && value != 0.0) FormatText(text, "( G10.4 )", {value});
+  if (shown && value != 0.0) FormatGeneralText(text, kValueText, 4, value);  // ( G10.4 )
   return text;
 }
 
-// The six texts lie back to back, as the value list takes them.
-static_assert(sizeof(std::array<ValueText, kDofPerNode>) == kValueText * kDofPerNode);
-ReportValue Texts(const std::array<ValueText, kDofPerNode>& texts) {
-  return ReportValue::Texts(texts[0].data(), kValueText, kDofPerNode);
+// The line of ( 1X Iw 1X I3 6( 1X A10 ) ): key, system and the six texts.
+// Every field places its characters, so the line is the blank of its 1X and
+// the text after it, as WriteReportText writes it.
+void WriteLoadLine(int32_t unit, int32_t keyWidth, int32_t key, int32_t system,
+                   const std::array<ValueText, kDofPerNode>& texts) {
+  std::array<char, 8 + 1 + 3 + kDofPerNode * (1 + kValueText)> line;
+  const size_t width = static_cast<size_t>(keyWidth);
+  FormatIntegerText(std::span<char>(line.data(), width), keyWidth, key);
+  char* at = line.data() + width;
+  *at++ = ' ';
+  FormatIntegerText(std::span<char>(at, 3), 3, system);
+  at += 3;
+  for (const ValueText& text : texts) {
+    *at++ = ' ';
+    at = std::copy(text.begin(), text.end(), at);
+  }
+  WriteReportText(unit, std::string_view(line.data(), static_cast<size_t>(at - line.data())));
 }
 
 // The system of an element pressure: its SystemIndex entry, or 0.
@@ -79,7 +92,6 @@ void PrintConcentratedNodalLoads() {
   const int32_t unit = EchoUnit();
   const bool curves = RunsOverTimeCurves();
   const bool partial = gStart.PartialModelMode != 0;
-  static const ReportLineFormat line("( 1X I7 1X I3 6( 1X A10 ) )");
   const int32_t setCode = ReadMasInt(kNodalLoadSetCode);
   for (int32_t lc = 1; lc <= CaseCount(); ++lc) {
     if (!CaseCounts(lc)) continue;
@@ -95,7 +107,9 @@ void PrintConcentratedNodalLoads() {
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
     NodalLoadEntry entry;  // filled by every call that finds an entry
-    for (int32_t n = 1; n <= gModel.NodalLoadCount; ++n) {
+    // Only the keys with a record can give an entry: the scan goes from one to the next.
+    for (int32_t n = NextNodalLoadKey(gModel.HighestNode, 1); n >= 1 && n <= gModel.NodalLoadCount;
+         n = n < gModel.NodalLoadCount ? NextNodalLoadKey(gModel.HighestNode, n + 1) : 0) {
       if (ReadNodalLoad(gModel.HighestNode, n, word, entry) == 0) continue;
       if (partial && ReadStoreInt(kStoreNOD, n, NodeStore::kNodePartCode) == 0) continue;
       if (entry.DigitCode % 1000000 == 0) continue;
@@ -103,7 +117,7 @@ void PrintConcentratedNodalLoads() {
       for (int32_t k = 1; k <= kDofPerNode; ++k)
         texts[static_cast<size_t>(k - 1)] =
             LoadText(entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
-      WriteReportLines(unit, line, {n, entry.BlockWord0, Texts(texts)});
+      WriteLoadLine(unit, 7, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
     }
   }
   if (partial) CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
@@ -114,7 +128,6 @@ void PrintElementPressures() {
   const int32_t unit = EchoUnit();
   const bool curves = RunsOverTimeCurves();
   const bool partial = gStart.PartialModelMode != 0;
-  static const ReportLineFormat line("( 1X I8 1X I3 6( 1X A10 ) )");
   const int32_t setCode = ReadMasInt(kPressureSetCode);
   for (int32_t lc = 1; lc <= CaseCount(); ++lc) {
     if (!CaseCounts(lc)) continue;
@@ -129,14 +142,16 @@ void PrintElementPressures() {
                        " 1X ' CS' 2X 'FACE_1' 5X 'FACE_2' 5X 'FACE_3' 5X 'FACE_4' 5X 'FACE_5' 5X 'FACE_6' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
-    for (int32_t e = 1; e <= gModel.HighestPressureElement; ++e) {
+    for (int32_t e = NextElementPressureKey(gModel.HighestElement, 1); e >= 1 && e <= gModel.HighestPressureElement;
+         e = e < gModel.HighestPressureElement ? NextElementPressureKey(gModel.HighestElement, e + 1) : 0) {
       if (partial && (e > gModel.ElementFlags.size() || gModel.ElementFlags(e) != -1)) continue;
       PressureEntry* entry = nullptr;
       if (ReadElementPressure(gModel.HighestElement, e, word, entry) == 0 || entry == nullptr) continue;
       std::array<ValueText, kDofPerNode> texts;
       for (int32_t k = 1; k <= kDofPerNode; ++k)
         texts[static_cast<size_t>(k - 1)] = LoadText(entry->Values[k - 1], !curves || entry->Head[k] == lc);
-      WriteReportLines(unit, line, {e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), Texts(texts)});
+      // ( 1X I8 1X I3 6( 1X A10 ) )
+      WriteLoadLine(unit, 8, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
     }
   }
 }

@@ -36,10 +36,28 @@ int32_t BoundaryCode(int32_t n, int32_t k) {
   return e < 1 || e > gStart.RestrainedIdBase ? 1 : 0;
 }
 
-const ReportLineFormat& NodeLineFormat() {
-  static const ReportLineFormat format("( 1X I8 6( 1X I3 ) 3( 2X G12.5 ) )");
-  return format;
+}  // namespace
+
+// The node line ( 1X I8 6( 1X I3 ) 3( 2X G12.5 ) ) with n, its six codes and
+// X, Y, Z, laid out field by field: every field places its characters.
+void WriteNodeLine(int32_t unit, int32_t n) {
+  char line[1 + 8 + kDofPerNode * 4 + 3 * 14];
+  char* at = line;
+  *at++ = ' ';
+  at = PutIntegerField<8>(at, n);
+  for (int32_t k = 1; k <= kDofPerNode; ++k) {
+    *at++ = ' ';
+    at = PutIntegerField<3>(at, BoundaryCode(n, k));
+  }
+  for (double x : {gModel.NodeX(n), gModel.NodeY(n), gModel.NodeZ(n)}) {
+    *at++ = ' ';
+    *at++ = ' ';
+    at = PutGeneralField(at, 12, 5, x);
+  }
+  WriteReportLine(unit, std::string_view(line, static_cast<size_t>(at - line)));
 }
+
+namespace {
 
 // One restraint set's columns: the system under I3 and the six digits, or
 // dashes for a set without a code.
@@ -58,14 +76,10 @@ void PrintNodalInputData() {
                    " 'NODAL POINT COORDI' 'NATES' / 11X ' (0 = FREE ; 1 = FIXED)' 2X 41( '-' )"
                    " / 12X 'X' 3X 'Y' 3X 'Z' 2X 'XX' 2X 'YY' 2X 'ZZ' 9X 'X' 13X 'Y' 13X 'Z' )");
   const bool partial = gStart.PartialModelMode != 0;
-  const ReportLineFormat& format = NodeLineFormat();
   for (int32_t n = 1; n <= gModel.HighestNode; ++n) {
     if (!NodeIsPresent(n)) continue;
     if (partial && ReadStoreInt(kStoreNOD, n, NodeStore::kNodePartCode) == kNodeOutsidePart) continue;
-    std::array<int32_t, kDofPerNode> codes;
-    for (int32_t k = 1; k <= kDofPerNode; ++k) codes[static_cast<size_t>(k - 1)] = BoundaryCode(n, k);
-    WriteReportLines(unit, format,
-                     {n, std::span<const int32_t>(codes), gModel.NodeX(n), gModel.NodeY(n), gModel.NodeZ(n)});
+    WriteNodeLine(unit, n);
   }
   if (partial) CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
 }

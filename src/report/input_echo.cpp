@@ -4,6 +4,7 @@
 // run-option names (run layer), the record store and problem files (store).
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "report/report.h"
@@ -68,13 +69,48 @@ std::vector<std::string> LayOutElementLine(int32_t e) {
   return LayOutReportLines(ElementLineFormat(), values);
 }
 
+// The lines of ( I8 1X I4 1X I3 1X I4 1X I4 6( 1X I8 ) / 3( 27X 6( 1X I8 ) / ) )
+// with the element's data and nodes, laid out field by field: the first line
+// the data and up to 6 nodes, each further line 27 blanks and up to 6 more;
+// a node count of 6, 12 or 18 ends on an empty line (the slash after the last
+// node ends its line and the write ends at the next node item).
+void WriteElementLines(int32_t unit, int32_t e) {
+  const CurrentElementBlock& c = gElement;
+  const int32_t count = std::clamp(c.CurrentNodeCount, 0, kMostElementNodes);
+  constexpr int32_t kNodesPerLine = 6, kContinuation = 27;
+  char line[8 + 5 + 4 + 3 + 4 + 4 + kNodesPerLine * 9 + 8];
+  char* at = PutIntegerField<8>(line, e);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentGroup);
+  *at++ = ' ';
+  at = PutIntegerField<3>(at, c.CurrentMaterial);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentRealSet);
+  *at++ = ' ';
+  at = PutIntegerField<4>(at, c.CurrentCoordSystem);
+  int32_t k = 0;
+  for (;;) {
+    for (int32_t j = 0; j < kNodesPerLine && k < count; ++j, ++k) {
+      *at++ = ' ';
+      at = PutIntegerField<8>(at, c.CurrentNodes[k + 1]);
+    }
+    WriteReportLine(unit, std::string_view(line, static_cast<size_t>(at - line)));
+    if (k == count && (count == 0 || count % kNodesPerLine != 0)) return;
+    if (k == count) {  // the write ends at the node item after the slash
+      WriteReportLine(unit, std::string_view());
+      return;
+    }
+    std::memset(line, ' ', kContinuation);
+    at = line + kContinuation;
+  }
+}
+
 void PrintElementTable() {
   int32_t unit = gUnits.ReportUnit;
   WriteReportLines(unit, ElementHeadingFormat());
   for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
     if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
-    std::array<ReportValue, 6> values = ElementLineValues(e);
-    WriteReportLines(unit, ElementLineFormat(), values);
+    WriteElementLines(unit, e);
   }
 }
 

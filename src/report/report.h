@@ -35,6 +35,10 @@ void PrintObjectiveFunction();
 void PrintElementTable();
 // The lines of element e's entry, laid out from the current element.
 std::vector<std::string> LayOutElementLine(int32_t e);
+// The same lines laid out field by field and written to the unit (the table's way).
+void WriteElementLines(int32_t unit, int32_t e);
+// The node table's line of node n, laid out field by field and written to the unit.
+void WriteNodeLine(int32_t unit, int32_t n);
 
 // Section writers of the echo, in the order the driver calls them.
 // Banner and problem heading (echo_banner.cpp); the heading ends with the

@@ -436,6 +436,34 @@ int32_t DecimalLength(uint32_t v) {
   if (value < 0) *--p = '-';
 }
 
+// The same into a caller's buffer: exactly max(w, 1) characters at `at`.
+char* PutPlainIntegerAt(char* at, int32_t w, int32_t value) {
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int32_t length = DecimalLength(magnitude) + (value < 0 ? 1 : 0);
+  const int32_t width = std::max(w, 1);
+  char* const end = at + width;
+  if (length > width) {
+    std::memset(at, '*', static_cast<size_t>(width));
+    return end;
+  }
+  std::memset(at, ' ', static_cast<size_t>(width - length));
+  char* p = end;
+  while (magnitude >= 100) {
+    const uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    *--p = kDigitPairs[2 * magnitude + 1];
+    *--p = kDigitPairs[2 * magnitude];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+  return end;
+}
+
 // Iw and Iw.m.
 void PutInteger(LineBuffer& out, int32_t w, int32_t m, int32_t value) {
   if (m < 0) return PutPlainInteger(out, w, value);
@@ -739,6 +767,12 @@ class Layout {
             PadToPosition();
             PutPlainInteger(line_, item->w, values_.Segment().IntAt(values_.Index()));
             position_ = line_.size();
+          } else if (item->kind == ItemKind::kText && item->w > 0 &&
+                     values_.Segment().Kind() == ReportValueKind::kText) {
+            // A text under Aw always places w characters.
+            PadToPosition();
+            PutText(line_, item->w, values_.Segment().TextAt(values_.Index()));
+            position_ = line_.size();
           } else {
             PutValue(*item);
           }
@@ -855,11 +889,82 @@ void FormatText(std::span<char> buffer, const ReportLineFormat& format, ReportVa
   LayOut(format, values, emit);
 }
 
+void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
+  char field[kMaxFieldWidth + 1];
+  const size_t length = static_cast<size_t>(PutPlainIntegerAt(field, std::min(w, kMaxFieldWidth), value) - field);
+  const size_t n = std::min(length, buffer.size());
+  std::memcpy(buffer.data(), field, n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
+}
+
+char* PutIntegerField(char* at, int32_t w, int32_t value) { return PutPlainIntegerAt(at, w, value); }
+
+char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
+  // The fixed form of a nonzero finite value in a field of up to 64
+  // characters, from the fast rounding: as PutGeneral lays it out.
+  constexpr int32_t kShortField = 64;
+  if (w > 4 && w <= kShortField && d >= 1 && d <= 9 && value != 0.0 && std::isfinite(value)) {
+    char digits[16];
+    int32_t exponent = 0;
+    if (RoundToSignificantFast(std::fabs(value), d, digits, exponent)) {
+      const int32_t before = exponent + 1;
+      if (before >= 0 && before <= d) {
+        const bool negative = std::signbit(value);
+        const int32_t room = w - 4;
+        bool zero = before == 0;
+        int32_t n = (negative ? 1 : 0) + (zero ? 1 : 0) + d + 1;
+        if (n > room && zero) {  // the 0 before the point goes when there is no room for it
+          zero = false;
+          --n;
+        }
+        if (n <= room) {
+          static constexpr char kBlanks[kShortField + 1] =
+              "                                                                ";
+          char field[kShortField];
+          std::memcpy(field, kBlanks, sizeof field);  // whole-word stores
+          char* p = field + (room - n);
+          if (negative) *p++ = '-';
+          if (zero) *p++ = '0';
+          for (int32_t i = 0; i < d; ++i) {
+            if (i == before) *p++ = '.';
+            *p++ = digits[i];
+          }
+          if (before == d) *p++ = '.';
+          std::memcpy(at, field, static_cast<size_t>(w));
+          return at + w;
+        }
+      }
+    }
+  }
+  static LineBuffer field;
+  field.clear();
+  PutGeneral(field, w, d, 0, value);
+  std::memcpy(at, field.data(), field.size());
+  return at + field.size();
+}
+
+void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
+
+void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
+  char field[kMaxFieldWidth + 1];
+  const size_t length = static_cast<size_t>(PutGeneralField(field, std::min(w, kMaxFieldWidth), d, value) - field);
+  const size_t n = std::min(length, buffer.size());
+  std::memcpy(buffer.data(), field, n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), ' ');
+}
+
 void FormatText(std::span<char> buffer, std::string_view editList, ReportValueList values) {
   FormatText(buffer, CachedReportLineFormat(editList), values);
 }
 
 void WriteReportText(int32_t unit, std::string_view text) {
+  char small[256];
+  if (text.size() < sizeof small) {  // the common line, without an allocation
+    small[0] = ' ';
+    std::memcpy(small + 1, text.data(), text.size());
+    EmitReportLine(unit, std::string_view(small, text.size() + 1));
+    return;
+  }
   std::string line = " ";
   line.append(text);
   EmitReportLine(unit, line);

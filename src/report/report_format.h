@@ -173,6 +173,59 @@ inline void FormatText(std::span<char> buffer, std::string_view editList, std::i
   FormatText(buffer, editList, ReportValueList(values.begin(), values.size()));
 }
 
+// The same for the edit lists ( Iw ) with one integer and ( Gw.d ) with one
+// real: the field written straight into the buffer, as FormatText lays it out.
+void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value);
+void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value);
+
+// The lines of the large tables laid out by their writers field by field,
+// with the text their edit lists give: Iw of an integer (max(w, 1)
+// characters) and Gw.d of a real (w characters; w > 4 and d >= 1 take the
+// fixed form where it applies) placed at `at`; both return the end of the field.
+char* PutIntegerField(char* at, int32_t w, int32_t value);
+char* PutGeneralField(char* at, int32_t w, int32_t d, double value);
+
+// Iw for a width known where it is used (1 to 16): the same text, built in
+// a small field of the caller's frame and placed whole.
+template <int32_t W>
+inline char* PutIntegerField(char* at, int32_t value) {
+  static_assert(W >= 1 && W <= 16);
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char field[16];
+  std::memset(field, ' ', sizeof field);
+  char* p = field + W;
+  while (magnitude >= 100) {
+    const uint32_t pair = 2 * (magnitude % 100);
+    magnitude /= 100;
+    if (p - field < 2) {
+      std::memset(at, '*', W);
+      return at + W;
+    }
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  const int32_t last = magnitude >= 10 ? 2 : 1;
+  if (p - field < last + (value < 0 ? 1 : 0)) {
+    std::memset(at, '*', W);
+    return at + W;
+  }
+  if (magnitude >= 10) {
+    *--p = kPairs[2 * magnitude + 1];
+    *--p = kPairs[2 * magnitude];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+  std::memcpy(at, field, W);
+  return at + W;
+}
+// One line as the caller laid it out.
+void WriteReportLine(int32_t unit, std::string_view line);
+
 // One line: a blank, then the text.
 void WriteReportText(int32_t unit, std::string_view text);
 

@@ -57,6 +57,10 @@ struct UnitTable {
   int32_t ProblemNameStart = 1;
   // The node graph file .GP1 of solver-file passes: its raw slot while open.
   int32_t NodeGraphSlot = 0, NodeGraphOpen = 0;
+  // The p-version solver files while open (0: closed): the face-constraint
+  // file .FCN, the mode list .LST, the node-kind file .PSD and the
+  // mode-constraint file .CTR. Every pass closes them with CloseUnit(0).
+  int32_t FaceConstraintSlot = 0, ModeListSlot = 0, ModeNodeSlot = 0, ModeConstraintSlot = 0;
 };
 
 // ------------------------------------------------------------------ model
@@ -173,6 +177,9 @@ struct PipelineState {
   int32_t PrintLoadVectors = 0, AppendReport = 0, MomentLoadSwitch = 0, EdgeMomentSwitch = 1;
   int32_t SolverFileMode = 0, ReactionFieldShift = 0, RestartRun = 0, ElementLoadCount = 0;
   int32_t LoadCaseFlagsCopy[51] = {};  // entries 1 .. 50
+  // p-adaptive passes: 1 when the node orders come from .NOD field 10; the
+  // restraint entries of mode nodes in .CTR (ModeNodeCount is with the loads).
+  int32_t NodePOrdersUsed = 0, ModeRestraintCount = 0;
 };
 
 // ------------------------------------------------------------ input echo
@@ -272,6 +279,9 @@ struct LoadDescriptionBlock {
   Array2<double> NodalBodyAccelerations;   // (3, HighestNode)
   int32_t ModeNodeCount = 0;
   Array1<double> ModeNodeForces;           // 3 x ModeNodeCount + 1
+  // EquationTotal of the pass whose load-case builder runs: the p-version
+  // load routines add into LoadVector entries 1 .. this only.
+  int32_t CaseEquationTotal = 0;
 };
 
 // The blocks, one instance each.

@@ -5,6 +5,7 @@
 // the record store (store.h) and, for its stops, the host bridge.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "host/host.h"
@@ -295,6 +296,11 @@ void CloseUnit(int32_t unit) {
     CloseRawUnit(gUnits.FrcUnit, gUnits.FrcOpen, kFrcUnit);
     CloseRawUnit(gUnits.IrfUnit, gUnits.IrfOpen, kIrfUnit);
     CloseNodeGraphFile();
+    for (int32_t* slot : {&gUnits.FaceConstraintSlot, &gUnits.ModeListSlot, &gUnits.ModeNodeSlot,
+                          &gUnits.ModeConstraintSlot}) {
+      if (*slot != 0) CloseRawFile(*slot);
+      *slot = 0;
+    }
     CloseAllStoreFiles();
     return;
   }

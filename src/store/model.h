@@ -48,8 +48,17 @@ void MarkLinkedNodes(int32_t* codes);
 // The iterators of the load stages: 1 when the block's digit code is nonzero.
 int32_t ReadElementPressure(int32_t limit, int32_t element, int32_t wordPosition, PressureEntry*& entry);
 int32_t ReadNodalLoad(int32_t limit, int32_t node, int32_t wordPosition, NodalLoadEntry& entry);
+// The first key from `from` on whose record the iterator would read, within
+// min(limit, HighestKey); 0 when there is none. It opens the file as the
+// iterator's first call does, so that a scan may go from record to record
+// instead of calling the iterator for every key.
+int32_t NextNodalLoadKey(int32_t limit, int32_t from);
+int32_t NextElementPressureKey(int32_t limit, int32_t from);
 // Puts the iterators back into their closed state (start of a pass).
 void ResetModelFileIterators();
+// Drops the key indexes that the iterators keep from one scan to the next
+// (the stores are closed: the model files may change before the next scan).
+void ForgetKeptLoadIndexes();
 
 // Model loading.
 // The model block of this pass from the host's RunArguments: null when the

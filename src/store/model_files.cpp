@@ -54,7 +54,7 @@ class ModelFileReader {
   // describe a file of this length stops the run.
   bool Open(const char* ext) { return OpenPath(ModelFilePath(ext)); }
   bool OpenPath(const std::string& path) {
-    Close();
+    CloseKeepingChunk();
     path_ = path;
     recordCount_ = highestKey_ = 0;
     file_ = platform::OpenFileForReading(path_.c_str());
@@ -64,10 +64,12 @@ class ModelFileReader {
     }
     size_ = platform::FileSize(file_);
     int32_t header[9] = {};
+    std::memset(header_, 0, sizeof header_);
     if (platform::ReadFileAt(file_, header, sizeof header, 0) < static_cast<int64_t>(sizeof header)) {
       if (size_ > 0) Damaged(path_ + " is cut short inside its header: " + Number(size_) + " bytes of 36");
       return true;  // an empty file
     }
+    std::memcpy(header_, header, sizeof header);
     blockSize_ = header[0];
     capacity_ = header[1];
     recordCount_ = header[4];
@@ -84,6 +86,14 @@ class ModelFileReader {
     chunk_.clear();
     chunk_.shrink_to_fit();
     chunkLength_ = 0;
+  }
+  // Closes the file but keeps the memory of its chunk, so that words handed
+  // out by the last read stay readable until the next read.
+  void CloseKeepingChunk() {
+    if (file_ != platform::kNoFile) platform::CloseFile(file_);
+    file_ = platform::kNoFile;
+    index_.clear();
+    chunkOffset_ = chunkLength_ = 0;
   }
   bool IsOpen() const { return file_ != platform::kNoFile; }
   int32_t RecordCount() const { return recordCount_; }
@@ -119,6 +129,30 @@ class ModelFileReader {
                                                               " records up to highest key " + Number(highestKey_));
   }
   bool HasIndexEntry(int32_t k) const { return k >= 1 && k <= highestKey_ && index_[static_cast<size_t>(k - 1)] != 0; }
+  const std::vector<int32_t>& Index() const { return index_; }
+
+  // The header words and the length of the file as opened: a key index read
+  // earlier from a file with the same ones may be handed back by AdoptIndex
+  // instead of being read and checked again.
+  bool SameLayout(const int32_t (&header)[9], int64_t size) const {
+    return size == size_ && std::memcmp(header, header_, sizeof header_) == 0;
+  }
+  void CopyLayout(int32_t (&header)[9], int64_t& size) const {
+    std::memcpy(header, header_, sizeof header_);
+    size = size_;
+  }
+  // Whether the file's key index holds exactly these entries (one read into
+  // scratch, no checks: they were made when the entries were first read).
+  bool IndexEquals(const std::vector<int32_t>& index, std::vector<int32_t>& scratch) {
+    if (static_cast<int64_t>(index.size()) != highestKey_) return false;
+    if (highestKey_ <= 0) return true;
+    scratch.resize(index.size());
+    const int64_t length = 4LL * highestKey_;
+    if (platform::ReadFileAt(file_, scratch.data(), length, IndexByte()) != length) return false;
+    return std::memcmp(scratch.data(), index.data(), static_cast<size_t>(length)) == 0;
+  }
+  std::vector<int32_t> TakeIndex() { return std::move(index_); }
+  void AdoptIndex(std::vector<int32_t>&& index) { index_ = std::move(index); }
 
   // length bytes from byte `at` of key k's record; false (nothing read) when
   // the index has no record for k. Bytes past the end of the file read as 0.
@@ -207,6 +241,7 @@ class ModelFileReader {
   platform::FileHandle file_ = platform::kNoFile;
   int64_t size_ = 0;
   int32_t blockSize_ = 0, capacity_ = 0, recordCount_ = 0, highestKey_ = 0;
+  int32_t header_[9] = {};
   int64_t indexBlocks_ = 0;
   std::vector<int32_t> index_;
   std::vector<int32_t> chunk_;  // words, so that records are read in place
@@ -243,6 +278,18 @@ void CheckElementSets(const Array1<uint16_t>& sets, int32_t highest, const char*
 
 enum ModelFileIteratorState : int32_t { kIteratorClosed = 0, kIteratorOpen = 1, kIteratorMissing = 2 };
 
+// The key index of an iterator's file, kept when a scan closes the file: the
+// next scan of the pass opens the file again and takes the index back when
+// the header words, the file's length and the index entries are those it was
+// read and checked with. A new pass, or the closing of the stores, drops it.
+struct KeptIndex {
+  bool Held = false;
+  int32_t Header[9] = {};
+  int64_t Size = 0;
+  std::vector<int32_t> Index;
+  std::vector<int32_t> Scratch;  // the entries as read again
+};
+
 struct ModelFileIterator {
   ModelFileIterator(const char* extension, int32_t headWords, int32_t blockWords)
       : Extension(extension), HeadWords(headWords), BlockWords(blockWords) {}
@@ -251,6 +298,8 @@ struct ModelFileIterator {
   int32_t BlockWords;
   ModelFileIteratorState State = kIteratorClosed;
   ModelFileReader File;
+  KeptIndex Kept;
+  std::vector<int32_t> Keys;    // the keys of the index with a record, ascending
 };
 
 // .LOD: a head of 21 words, blocks of 9; .PSR: a head of 11 words, blocks of 8.
@@ -258,39 +307,91 @@ ModelFileIterator NodalLoadIterator(".LOD", 21, 9);
 ModelFileIterator PressureIterator(".PSR", 11, 8);
 PressureEntry CurrentPressureEntry{};
 
+void ListKeys(ModelFileIterator& it) {
+  it.Keys.clear();
+  const std::vector<int32_t>& index = it.File.Index();
+  for (size_t i = 0; i < index.size(); ++i)
+    if (index[i] != 0) it.Keys.push_back(static_cast<int32_t>(i + 1));
+}
+
+void LoadIteratorIndex(ModelFileIterator& it) {
+  it.File.LoadIndex();
+  ListKeys(it);
+}
+
+void DropKeptIndex(ModelFileIterator& it) {
+  it.Kept.Held = false;
+  it.Kept.Index.clear();
+}
+
+void ReleaseKeptIndex(ModelFileIterator& it) {
+  DropKeptIndex(it);
+  it.Kept.Index.shrink_to_fit();
+  it.Kept.Scratch = {};
+}
+
 // Opens the iterator's file on its first call; false while it is missing.
 bool OpenIterator(ModelFileIterator& it, int32_t limit) {
   if (it.State == kIteratorMissing) return false;
   if (it.State == kIteratorClosed) {
     if (!it.File.Open(it.Extension) || std::min(limit, it.File.HighestKey()) <= 0) {
       it.File.Close();
+      DropKeptIndex(it);
       it.State = kIteratorMissing;
       return false;
     }
-    it.File.LoadIndex();
+    if (it.Kept.Held && it.File.SameLayout(it.Kept.Header, it.Kept.Size) &&
+        it.File.IndexEquals(it.Kept.Index, it.Kept.Scratch)) {
+      it.File.AdoptIndex(std::move(it.Kept.Index));  // its key list stays as it was
+    } else {
+      LoadIteratorIndex(it);
+    }
+    DropKeptIndex(it);
     it.State = kIteratorOpen;
   }
   return true;
 }
 
-// Reads the head and the block at word r of key k; false when there is no
-// record. The record of the last key of the range closes the file.
-bool ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t k, int32_t r, int32_t* head, int32_t* block) {
-  if (!OpenIterator(it, limit)) return false;
+// Closes the file at the end of a scan, keeping its key index for the next.
+void CloseIteratorFile(ModelFileIterator& it) {
+  it.File.CopyLayout(it.Kept.Header, it.Kept.Size);
+  it.Kept.Index = it.File.TakeIndex();
+  it.Kept.Held = true;
+  it.File.CloseKeepingChunk();
+  it.State = kIteratorClosed;
+}
+
+// The head and the block at word r of key k, read together; null when there
+// is no record. The record of the last key of the range closes the file.
+const int32_t* ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t k, int32_t r) {
+  if (!OpenIterator(it, limit)) return nullptr;
   const int32_t last = std::min(limit, it.File.HighestKey());
-  if (k < 1 || k > last || !it.File.HasIndexEntry(k)) return false;
+  if (k < 1 || k > last || !it.File.HasIndexEntry(k)) return nullptr;
   // The load-set code may place a block anywhere in the record, even over
   // head words (a code of 203 puts load case 1 at word 3); it must not leave it.
   if (r < 0 || 4LL * (r + it.BlockWords) > it.File.BlockSize())
     it.File.Refuse("no load block at word " + Number(r) + " of record " + Number(k) + " (load-set code of .MAS)");
-  it.File.ReadRecord(k, head, 4LL * it.HeadWords);
-  if (head[0] == 0) return false;
-  it.File.ReadRecord(k, block, 4LL * it.BlockWords, 4LL * r);
-  if (k == last) {
-    it.File.Close();
-    it.State = kIteratorClosed;
-  }
-  return true;
+  const int64_t length = 4LL * std::max(it.HeadWords, r + it.BlockWords);
+  const int32_t* words = it.File.RecordWords(k, length);
+  if (words[0] == 0) return nullptr;
+  if (k == last) CloseIteratorFile(it);  // the words stay in the reader's chunk until its next read
+  return words;
+}
+
+// Decimal digit k (1 = units) of a digit code, as GetDecimalDigit gives it,
+// for k = 1 .. 7.
+inline int32_t CodeDigit(int32_t code, int32_t k) {
+  static constexpr int32_t kPowers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  return (code / kPowers[k - 1]) % 10;
+}
+
+// The first key from `from` on that has a record within the range; 0 when none.
+int32_t NextIteratorKey(ModelFileIterator& it, int32_t limit, int32_t from) {
+  if (!OpenIterator(it, limit)) return 0;
+  const int32_t last = std::min(limit, it.File.HighestKey());
+  auto found = std::lower_bound(it.Keys.begin(), it.Keys.end(), std::max(from, 1));
+  if (found == it.Keys.end() || *found > last) return 0;
+  return *found;
 }
 
 }  // namespace
@@ -768,38 +869,46 @@ void MarkLinkedNodes(int32_t* codes) {
 
 int32_t ReadElementPressure(int32_t limit, int32_t element, int32_t wordPosition, PressureEntry*& entry) {
   entry = &CurrentPressureEntry;
-  int32_t head[11];
-  int32_t block[8];
-  if (!ReadIteratorRecord(PressureIterator, limit, element, wordPosition, head, block)) return 0;
+  const int32_t* head = ReadIteratorRecord(PressureIterator, limit, element, wordPosition);
+  if (head == nullptr) return 0;
+  const int32_t* block = head + wordPosition;
   PressureEntry& p = CurrentPressureEntry;
-  std::memcpy(p.Head, head, sizeof head);
+  std::memcpy(p.Head, head, sizeof p.Head);
   p.DigitCode = block[0];
   for (int32_t i = 1; i <= 7; ++i) {
-    const bool zeroed = i <= 6 && GetDecimalDigit(p.DigitCode, i) == 0;
+    const bool zeroed = i <= 6 && CodeDigit(p.DigitCode, i) == 0;
     p.Values[i - 1] = zeroed ? 0.0f : WordAsFloat(block[i]);
   }
   return p.DigitCode != 0 ? 1 : 0;
 }
 
 int32_t ReadNodalLoad(int32_t limit, int32_t node, int32_t wordPosition, NodalLoadEntry& entry) {
-  int32_t head[21];
-  int32_t block[9];
-  if (!ReadIteratorRecord(NodalLoadIterator, limit, node, wordPosition, head, block)) return 0;
+  const int32_t* head = ReadIteratorRecord(NodalLoadIterator, limit, node, wordPosition);
+  if (head == nullptr) return 0;
+  const int32_t* block = head + wordPosition;
   entry.Node = head[0];
   entry.BlockWord0 = block[0];
   entry.DigitCode = block[1];
   std::memcpy(entry.HeadWords, head + 1, sizeof entry.HeadWords);
   entry.HeadWord20 = head[20];
   for (int32_t i = 1; i <= 7; ++i)
-    entry.Values[i - 1] = GetDecimalDigit(entry.DigitCode, i) == 0 ? 0.0 : WordAsFloat(block[1 + i]);
+    entry.Values[i - 1] = CodeDigit(entry.DigitCode, i) == 0 ? 0.0 : WordAsFloat(block[1 + i]);
   return entry.DigitCode != 0 ? 1 : 0;
 }
+
+int32_t NextNodalLoadKey(int32_t limit, int32_t from) { return NextIteratorKey(NodalLoadIterator, limit, from); }
+int32_t NextElementPressureKey(int32_t limit, int32_t from) { return NextIteratorKey(PressureIterator, limit, from); }
 
 void ResetModelFileIterators() {
   for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) {
     it->File.Close();
+    ReleaseKeptIndex(*it);
     it->State = kIteratorClosed;
   }
+}
+
+void ForgetKeptLoadIndexes() {
+  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) ReleaseKeptIndex(*it);
 }
 
 }  // namespace tava

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "store/model.h"
 #include "store/store.h"
 #include "store/store_contents.h"
 
@@ -674,6 +675,7 @@ void CloseStoreFile(int32_t store, int32_t mode) {
 
 void CloseAllStoreFiles() {
   for (int32_t k = 1; k <= StoreFileCount; ++k) CloseStoreFile(k, kCloseKeepingHeader);
+  ForgetKeptLoadIndexes();
 }
 
 void WriteRawRecord(int32_t slot, int32_t q, const void* buffer, int32_t length) {

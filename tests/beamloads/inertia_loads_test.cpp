@@ -6,10 +6,12 @@
 // symmetric load, and the stops of an elbow whose three nodes make no arc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "beam_fixture.h"
 
@@ -100,6 +102,34 @@ TEST_F(LineInertia, ASpinningRadialBeamIsPulledOutwards) {
   EXPECT_NEAR(total[1], 0.0, 1e-9);
   // The load grows linearly along the beam: the far end takes more.
   EXPECT_GT(EndForces()[6], EndForces()[0]);
+}
+
+// The .ILC vectors held for a case's element loop give the same bits as
+// reading them per element; vectors held for another case or code are not used.
+TEST_F(LineInertia, HeldInertiaVectorsGiveTheSameBitsAsReadOnes) {
+  const Vec K{2, 1, 3};
+  Element(kBEAM3D, {1, 0.5, 0}, {4, 2, 1}, {0.01f}, {}, &K);
+  auto& ilc = b_.Store(".ILC", 40, 50);
+  ilc.SetFloats(1, tava::InertiaLoadStore::VectorField(tava::kLinearAcceleration, 1), {0.3f, -0.2f, -9.81f});
+  ilc.SetFloats(1, tava::InertiaLoadStore::VectorField(tava::kAngularVelocity, 1), {0.1f, 0.7f, 3.0f});
+  ilc.SetFloats(1, tava::InertiaLoadStore::VectorField(tava::kGlobalAngularAcceleration, 1), {0.5f, 0.0f, 0.2f});
+  ilc.SetFloats(1, tava::InertiaLoadStore::VectorField(tava::kInertialFrameOrigin, 1), {1.0f, 2.0f, 0.0f});
+  Open("inertia_held");
+  auto clearEnds = [] { std::fill(std::begin(tava::gLoad.ElementEndForces), std::end(tava::gLoad.ElementEndForces), 0.0f); };
+  clearEnds();
+  Inertia(1, 11);
+  const Terms read = Columns(), readEnds = EndForces();
+  for (const auto& [lc, code] : {std::pair{1, 11}, std::pair{2, 11}, std::pair{1, 1}}) {
+    tava::HoldBeamInertiaVectors(lc, code);
+    clearEnds();
+    Inertia(1, 11);
+    tava::ReleaseBeamInertiaVectors();
+    for (size_t k = 0; k < 12; ++k) {
+      EXPECT_EQ(Columns()[k], read[k]) << k << " case " << lc << " code " << code;
+      EXPECT_EQ(EndForces()[k], readEnds[k]) << k << " case " << lc << " code " << code;
+    }
+  }
+  EXPECT_NE(read[2], 0.0);
 }
 
 TEST_F(LineInertia, APipeWeighsItsWall) {

@@ -33,7 +33,7 @@ class InertiaBlockPass : public testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     host_.Install();
-    folder_ = std::filesystem::temp_directory_path() / "tava-loading-tests" /
+    folder_ = std::filesystem::temp_directory_path() / loading_test::TestFolderName() /
               testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);

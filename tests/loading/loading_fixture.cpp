@@ -2,6 +2,8 @@
 #include "loading/loading_fixture.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "run/run_state.h"
 
@@ -19,9 +21,13 @@ std::vector<T> Copy(const tava::Array2<T>& a) {
 
 }  // namespace
 
+std::string TestFolderName() {
+  return "tava-loading-tests-" + std::to_string(std::hash<std::string>{}(TAVA_BIN_DIR) % 1000000007u);
+}
+
 TestHost::TestHost() : PrintingHost("loading test") {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "tava-loading-tests";
+      std::filesystem::temp_directory_path() / loading_test::TestFolderName();
   std::filesystem::create_directories(folder);
   testsupport::SetPathStem(Context(), (folder / "RUN").string());
 }

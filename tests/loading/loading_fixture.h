@@ -14,6 +14,11 @@
 
 namespace loading_test {
 
+// The temp folder of these tests' problems: one per build tree, so that test
+// runs of two build trees at once keep out of each other's files, while a
+// death test's child, which runs the test again, finds its parent's folder.
+std::string TestFolderName();
+
 // A host with a window, a message catalogue and a scroll-back, whose problem
 // stem lies in a scratch folder (a stop writes its run log beside it).
 class TestHost : public testsupport::PrintingHost {

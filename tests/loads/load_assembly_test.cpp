@@ -109,6 +109,36 @@ TEST_F(AssemblyTest, AsymmetricArraysTakeTheFaceSetWhereTheyWereMade) {
   EXPECT_EQ(Load(1, 1), 33.0);  // three assemblies of column 1
 }
 
+// Without the asymmetric part, columns go straight into the node-ordered
+// vector; the same sums as component by component, also for a vector that
+// ends inside a node's run and a node past the model.
+TEST_F(AssemblyTest, NodeOrderedColumnsMatchTheComponentPathBitForBit) {
+  std::mt19937 random(19);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (const bool shortVector : {false, true}) {
+    double sums[2][18] = {};
+    for (const int32_t asymmetric : {0, 1}) {
+      SetNodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 6);
+      if (shortVector) tava::gWork.LoadVector.Allocate(15);
+      SetElement(tava::kSHELL4, {3, 1, 2, 9});
+      tava::gLoad.AsymmetricAssembly = asymmetric;  // no asymmetric arrays made: they take nothing
+      random.seed(19);
+      for (int pass = 0; pass < 3; ++pass) {
+        for (int32_t p = 1; p <= 4; ++p)
+          for (int32_t j = 1; j <= 6; ++j) tava::gLoad.ElementLoad(j, p) = value(random);
+        const int32_t list[5] = {0, 1, 2, 3, 4};
+        std::copy(list, list + 5, tava::gLoad.FaceNodeList);
+        int32_t n = 4;
+        tava::AssembleElementLoad(n);
+      }
+      for (int64_t q = 1; q <= tava::gWork.LoadVector.size(); ++q) sums[asymmetric][q - 1] = tava::gWork.LoadVector(q);
+      tava::gLoad.AsymmetricAssembly = 0;
+    }
+    for (int q = 0; q < 18; ++q) EXPECT_EQ(sums[0][q], sums[1][q]) << q << " " << shortVector;
+    EXPECT_NE(sums[0][0], 0.0);
+  }
+}
+
 TEST_F(AssemblyTest, InertiaOfATwoNodeMassUnderGravity) {
   SetNodes({{0, 0, 0}, {1, 0, 0}}, 6);
   tava::gLoad.NodalBodyAccelerations.Allocate(3, 2);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "model_fixture.h"
+#include "store/store.h"
 
 namespace {
 
@@ -125,6 +128,58 @@ TEST_F(ModelFileTest, MissingLoadFileIsRememberedUntilTheNextPass) {
   EXPECT_EQ(tava::ReadNodalLoad(5, 1, 21, e), 1);
   EXPECT_EQ(tava::ReadElementPressure(5, 1, 11, p), 1);
   EXPECT_EQ(p->Values[0], 4.0f);
+}
+
+// The key index kept from one scan to the next gives the records that a
+// scan of a freshly opened file gives: records moved to other keys between
+// scans (same header and length), values changed, a store close between
+// scans, and the walk from record to record of NextNodalLoadKey.
+TEST_F(ModelFileTest, KeptKeyIndexGivesTheRecordsOfAFreshScan) {
+  auto write = [&](std::vector<int32_t> nodes, float value) {
+    ModelBuilder b;
+    for (int32_t n : nodes) b.AddNodalLoad(n, 1, 1, {value + static_cast<float>(n), 0, 0, 0, 0, 0, 0});
+    Write(b);
+  };
+  auto scan = [&] {
+    std::vector<std::pair<int32_t, double>> v;
+    for (int32_t n = 1; n <= 4; ++n) {
+      tava::NodalLoadEntry e{};
+      if (tava::ReadNodalLoad(4, n, 21, e)) v.emplace_back(n, e.Values[0]);
+    }
+    return v;
+  };
+  auto walk = [&] {
+    std::vector<std::pair<int32_t, double>> v;
+    for (int32_t n = tava::NextNodalLoadKey(4, 1); n != 0; n = n < 4 ? tava::NextNodalLoadKey(4, n + 1) : 0) {
+      tava::NodalLoadEntry e{};
+      if (tava::ReadNodalLoad(4, n, 21, e)) v.emplace_back(n, e.Values[0]);
+    }
+    return v;
+  };
+  auto fresh = [&] {
+    tava::ResetModelFileIterators();
+    auto v = scan();
+    tava::ResetModelFileIterators();
+    return v;
+  };
+  const std::vector<std::vector<int32_t>> layouts = {{2, 4}, {1, 4}, {3, 4}, {1, 2, 4}, {1, 3, 4}, {4}};
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    // Written after a scan that kept the index of the layout before.
+    if (i % 3 == 2) tava::CloseAllStoreFiles();
+    write(layouts[i], static_cast<float>(10 * i));
+    const auto first = i % 2 == 0 ? scan() : walk();
+    const auto second = scan();  // takes the index of this layout back
+    const auto third = walk();
+    const auto expected = fresh();
+    ASSERT_EQ(expected.size(), layouts[i].size());
+    EXPECT_EQ(first, expected) << i;
+    EXPECT_EQ(second, expected) << i;
+    EXPECT_EQ(third, expected) << i;
+    scan();
+  }
+  // Values changed under an unchanged index are read afresh.
+  write({1, 4}, 200.0f);
+  EXPECT_EQ(walk(), (std::vector<std::pair<int32_t, double>>{{1, 201.0}, {4, 204.0}}));
 }
 
 TEST_F(ModelFileTest, ZeroLimitMarksTheFileMissing) {

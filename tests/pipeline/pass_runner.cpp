@@ -174,6 +174,7 @@ bool AdaptiveOptionsRead() {
     b.SetMasInt(20, 2, 3);
     b.SetMasInt(4, 31, 1);
     b.SetMasInt(4, 27, 1);
+    b.SetMasInt(4, 32, 3);
     b.Write(stem);
     std::fflush(nullptr);
     const pid_t child = fork();

@@ -444,14 +444,12 @@ testkit::ModelBuilder AdaptiveTetra() {
   b.SetMasInt(20, 2, 3);  // three passes
   b.SetMasInt(4, 24, 3);  // highest order
   b.SetMasInt(4, 27, 1);  // starting order
+  b.SetMasInt(4, 32, 3);  // the pass numbers the solver accepts
   return b;
 }
 
 TEST_F(PipelineRoads, AdaptiveSequenceDeletesTheMarkerWhilePassesAreLeft) {
-  // The pass number and limit come from the p-adaptive options of the
-  // numbering; until those are read the marker cannot be judged, while the
-  // sequences are still compared.
-  const bool judged = pipetest::AdaptiveOptionsRead();
+  ASSERT_TRUE(pipetest::AdaptiveOptionsRead()) << "the adaptive pass and its limit come from .MAS";
   ASSERT_TRUE(AdaptiveTetra().Write(stem_));
   const std::string separate = dir_ + "/separate";
   fs::create_directories(separate);
@@ -468,21 +466,16 @@ TEST_F(PipelineRoads, AdaptiveSequenceDeletesTheMarkerWhilePassesAreLeft) {
     };
   };
   ASSERT_EQ(pipetest::RunPassesInChild(stem_, dir_, 3, hostStep(stem_, dir_)), 0);
-  if (judged) {
-    EXPECT_EQ(pipetest::ReadAll(dir_ + "/kept1"), std::vector<uint8_t>{'0'});
-    EXPECT_EQ(pipetest::ReadAll(dir_ + "/kept2"), std::vector<uint8_t>{'0'});
-  }
+  EXPECT_EQ(pipetest::ReadAll(dir_ + "/kept1"), std::vector<uint8_t>{'0'});
+  EXPECT_EQ(pipetest::ReadAll(dir_ + "/kept2"), std::vector<uint8_t>{'0'});
   EXPECT_TRUE(FileExists(dir_ + "/ADAP.ADP")) << "the last pass keeps the marker";
 
   for (int pass = 1; pass <= 3; ++pass) {
     hostStep(other, separate)(pass);
     ASSERT_EQ(pipetest::RunPassesInChild(other, separate), 0);
-    if (judged) {
-      EXPECT_EQ(FileExists(separate + "/ADAP.ADP"), pass == 3) << "after pass " << pass;
-    }
+    EXPECT_EQ(FileExists(separate + "/ADAP.ADP"), pass == 3) << "after pass " << pass;
   }
   EXPECT_TRUE(SequenceFiles(stem_) == SequenceFiles(other));
-  if (!judged) GTEST_SKIP() << "sequences compared; the marker waits for the p-adaptive options";
 }
 
 // ---------------------------------------------------------------- the host

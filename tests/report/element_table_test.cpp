@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "report/report.h"
 #include "report/report_format.h"
 #include "run/run.h"
+#include "run/run_state.h"
 #include "store/store.h"
 
 namespace tava {
@@ -54,6 +57,89 @@ TEST(ElementTable, LinesPerNodeCount) {
             (std::vector<std::string>{
                 "       9    2   3    4    5      101      102      103      104      105      106",
                 "                                 107      108"}));
+}
+
+std::vector<std::string> gDirect;
+void CatchDirect(int32_t, std::string_view line) { gDirect.emplace_back(line); }
+
+// The table's own layout of an element's lines gives the text of its edit
+// list, for every node count and for numbers too wide for their fields.
+TEST(ElementTable, DirectLinesMatchTheEditList) {
+  uint32_t state = 7;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const int32_t wide[] = {0, 1, -1, 9999, 10000, -999, -1000, 99999999, 100000000, -9999999, -10000000,
+                          INT32_MAX, INT32_MIN, 123456};
+  SetReportLineSinkForTests(CatchDirect);
+  for (int32_t count = -3; count <= 40; ++count)
+    for (int32_t round = 0; round < 30; ++round) {
+      SetCurrentElement(count);
+      auto pick = [&] {
+        const uint32_t r = next();
+        return r % 3 == 0 ? wide[(r >> 8) % std::size(wide)] : static_cast<int32_t>((r >> 4) % 2000000) - 1000;
+      };
+      gElement.CurrentGroup = pick();
+      gElement.CurrentMaterial = pick();
+      gElement.CurrentRealSet = pick();
+      gElement.CurrentCoordSystem = pick();
+      for (int32_t k = 1; k <= 21; ++k) gElement.CurrentNodes[k] = pick();
+      const int32_t e = round == 0 ? 123456789 : pick();
+      gDirect.clear();
+      WriteElementLines(42, e);
+      ASSERT_EQ(gDirect, LayOutElementLine(e)) << count << " " << round;
+    }
+  SetReportLineSinkForTests(nullptr);
+}
+
+// The node table's own layout of a line gives the text of its edit list.
+TEST(ElementTable, DirectNodeLinesMatchTheEditList) {
+  constexpr int32_t kNodes = 3000;
+  gModel = ModelArrays{};
+  gStart = StartupState{};
+  gModel.HighestNode = kNodes;
+  gModel.NodeX.Allocate(kNodes);
+  gModel.NodeY.Allocate(kNodes);
+  gModel.NodeZ.Allocate(kNodes);
+  gNumbering.EquationNumbers.Allocate(6, kNodes);
+  gStart.RestrainedIdBase = 500;
+  uint64_t state = 99;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state;
+  };
+  const double special[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.099995, 99999.5, 99999.4, 1e-30, -1e30, 1e300,
+                            std::nan(""), INFINITY, -INFINITY, 0.5, 12345.678, -0.000123456};
+  auto real = [&] {
+    const uint64_t r = next();
+    if (r % 5 == 0) return special[(r >> 8) % std::size(special)];
+    const double mantissa = static_cast<double>(r >> 11) / static_cast<double>(1ULL << 53);
+    return ((r & 4) ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int32_t>((r >> 3) % 21) - 10);
+  };
+  for (int32_t n = 1; n <= kNodes; ++n) {
+    gModel.NodeX(n) = real();
+    gModel.NodeY(n) = real();
+    gModel.NodeZ(n) = static_cast<double>(static_cast<float>(real()));
+    for (int32_t k = 1; k <= 6; ++k) gNumbering.EquationNumbers(k, n) = static_cast<int32_t>(next() % 1100) - 50;
+  }
+  const ReportLineFormat format("( 1X I8 6( 1X I3 ) 3( 2X G12.5 ) )");
+  SetReportLineSinkForTests(CatchDirect);
+  for (int32_t n = 1; n <= kNodes; ++n) {
+    std::array<int32_t, 6> codes;
+    for (int32_t k = 1; k <= 6; ++k) {
+      const int32_t e = gNumbering.EquationNumbers(k, n);
+      codes[static_cast<size_t>(k - 1)] = e < 1 || e > gStart.RestrainedIdBase ? 1 : 0;
+    }
+    gDirect.clear();
+    WriteNodeLine(42, n);
+    ASSERT_EQ(gDirect, LayOutReportLines(format, {n, std::span<const int32_t>(codes), gModel.NodeX(n),
+                                                  gModel.NodeY(n), gModel.NodeZ(n)}))
+        << n;
+  }
+  SetReportLineSinkForTests(nullptr);
+  gNumbering = NumberingArrays{};
+  gModel = ModelArrays{};
 }
 
 // A model of four elements: 1 with three nodes, 2 without nodes (skipped), 3

@@ -278,6 +278,53 @@ TEST(ReportFormat, FormatTextFillsAndNeverOverruns) {
   EXPECT_EQ(std::string(area, 12), " 5      ####");
 }
 
+// The direct fields give the text of the edit lists ( Iw ) and ( Gw.d ), for
+// integers of every length and both signs, and for reals of every magnitude,
+// near the switch points of G, zero, tiny, huge and not finite.
+TEST(ReportFormat, DirectFieldsMatchTheirEditLists) {
+  std::vector<int32_t> integers = {0, 1, -1, 9, 10, -10, 99, 100, 999, -999, 1000, 9999999, 10000000, -9999999,
+                                   99999999, 100000000, -10000000, INT32_MAX, INT32_MIN};
+  for (int64_t p = 1; p <= 1000000000; p *= 10)
+    for (int64_t d : {-1, 0, 1}) integers.push_back(static_cast<int32_t>(p + d)), integers.push_back(static_cast<int32_t>(-p - d));
+  for (int32_t w : {1, 2, 3, 4, 5, 7, 8, 11, 12})
+    for (int32_t v : integers) {
+      char direct[16], listed[16];
+      std::memset(direct, '#', sizeof direct);
+      std::memset(listed, '#', sizeof listed);
+      FormatIntegerText(std::span<char>(direct, static_cast<size_t>(w)), w, v);
+      const std::string list = "( I" + std::to_string(w) + " )";
+      FormatText(std::span<char>(listed, static_cast<size_t>(w)), list, {v});
+      ASSERT_EQ(std::string(direct, sizeof direct), std::string(listed, sizeof listed)) << list << " " << v;
+    }
+  std::vector<double> reals = {0.0, -0.0, 1.0, -1.0, 0.5, 5.0, 0.09995, 0.1, 99.99995, 9999.95, 99999.7, 1e30,
+                               -1e-30, 1e300, 5e-324, 3.4028235e38, std::nan(""), INFINITY, -INFINITY};
+  uint64_t state = 12345;
+  for (int32_t i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double mantissa = static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    const int32_t exponent = static_cast<int32_t>((state >> 3) % 25) - 12;
+    reals.push_back((i % 2 == 0 ? 1 : -1) * mantissa * std::pow(10.0, exponent));
+    reals.push_back(static_cast<double>(static_cast<float>(reals.back())));
+  }
+  for (int32_t d = 1; d <= 8; ++d)
+    for (int32_t k = -1; k <= d; ++k) {
+      const double t = (std::pow(10.0, d + 1) - 5) * std::pow(10.0, k - d - 1);
+      for (double x : {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300)}) reals.push_back(x);
+    }
+  const std::array<std::pair<int32_t, int32_t>, 5> fields = {{{10, 4}, {11, 4}, {12, 5}, {14, 5}, {9, 3}}};
+  for (auto [w, d] : fields) {
+    const std::string list = "( G" + std::to_string(w) + "." + std::to_string(d) + " )";
+    for (double x : reals) {
+      char direct[20], listed[20];
+      std::memset(direct, '#', sizeof direct);
+      std::memset(listed, '#', sizeof listed);
+      FormatGeneralText(std::span<char>(direct, static_cast<size_t>(w)), w, d, x);
+      FormatText(std::span<char>(listed, static_cast<size_t>(w)), list, {x});
+      ASSERT_EQ(std::string(direct, sizeof direct), std::string(listed, sizeof listed)) << list << " " << x;
+    }
+  }
+}
+
 std::vector<std::pair<int32_t, std::string>> gCaught;
 void Catch(int32_t unit, std::string_view line) { gCaught.emplace_back(unit, std::string(line)); }
 

@@ -1,0 +1,121 @@
+// The p-element numbering of a TETRA10 block of order 3 (37 x 37 x 37 cubes of
+// six tetrahedra, 303 918 elements, 421 875 nodes, the corners of the face
+// z = 0 restrained) beside the bulk readers of the same model in the same run:
+// in line (status words, faces and interiors, numbering, .FCN and .IDA) and
+// in the mode-node variant (the same with the mode nodes, .LST, .PSD, .CTR).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dof/dof.h"
+#include "platform/platform.h"
+#include "run/numbering_files.h"
+#include "run/run.h"
+#include "run/run_options.h"
+#include "run/startup.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/meshes.h"
+#include "testkit/model_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCubes = 37;
+
+const std::string& Stem(bool modeNodes) {
+  static const fs::path dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("tava_p_bench_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("tava_p_bench_" + std::to_string(::getpid()))); });
+    return d;
+  }();
+  static std::string stems[2];
+  std::string& s = stems[modeNodes ? 1 : 0];
+  if (s.empty()) {
+    s = (dir / (modeNodes ? "MODES" : "INLINE")).string();
+    testkit::ModelBuilder b;
+    testkit::AddTetraBlockExample(b, kCubes, kCubes, kCubes);
+    if (modeNodes) {
+      b.SetOption("StaticNumberingOption", 2);
+      b.SetOption("AdaptiveMethodOption", 2);
+      b.SetOption("PassPOrderOption", 3);
+    }
+    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+  }
+  return s;
+}
+
+std::vector<std::string> gArguments;
+
+// Start-up of a pass on stem up to the numbering.
+void StartPass(const std::string& stem) {
+  using namespace tava;
+  gArguments = {"bench", "0", stem};
+  platform::SetHostArgumentsForTests(&gArguments);
+  gStart.ActiveModelBlock = nullptr;
+  InitRunState();
+  OpenUnit(0);
+  InitStoreFiles();
+  ProbeProblemFiles();
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
+  ReadStartupOptions();
+  DecideRenumbering();
+  ResetArrayPointers();
+  LoadNodesAndElements();
+  SizeNodeSlots();
+  AllocateNodeOrder();
+  LoadRestraintsAndProperties();
+  AllocateNumberingArrays();
+  gPass.PassPOrder = gPass.HighestPOrder = gStart.POrder;
+}
+
+void BM_ReadTetraModel(benchmark::State& state) {
+  const std::string& stem = Stem(false);
+  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+  for (auto _ : state) {
+    tava::ReadNodeFile();
+    tava::ReadGroupFile();
+    tava::ReadElementFile();
+    tava::ReadRestraintFile();
+    tava::ReadMaterialFile();
+    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
+  }
+  state.counters["elements"] = tava::gModel.ElementCount;
+}
+BENCHMARK(BM_ReadTetraModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Numbering(benchmark::State& state, bool modeNodes) {
+  StartPass(Stem(modeNodes));
+  tava::PassCounts c;
+  for (auto _ : state) {
+    c = tava::PassCounts{};
+    c.POrder = tava::gStart.POrder;
+    tava::BuildNodeDofCodes(c.RbarPairCount, c.POrder, c.RbarPairNodeCount);
+    tava::NumberEquations(c.PNodeDofCount, c.EquationTotal, c.PrescribedEquationCount, c.RestrainedEquationCount,
+                          c.POrder, c.EntryCount, c.NodeAndFaceCount, c.FaceCount, c.RbarPairCount,
+                          c.RbarPairNodeCount);
+    tava::WriteNumberingFiles(c);
+    benchmark::DoNotOptimize(tava::gNumbering.EquationNumbers.data());
+  }
+  state.counters["equations"] = c.EquationTotal;
+  state.counters["faces"] = c.FaceCount;
+  state.counters["mode_nodes"] = tava::gLoad.ModeNodeCount;
+  tava::CloseUnit(0);
+}
+
+void BM_NumberInLine(benchmark::State& state) { Numbering(state, false); }
+BENCHMARK(BM_NumberInLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NumberModeNodes(benchmark::State& state) { Numbering(state, true); }
+BENCHMARK(BM_NumberModeNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,538 @@
+// p-element nodes and tetrahedron faces: the node classes of PLANE2D, TRIANG,
+// TETRA10 and SHELL9L elements, one entry per distinct TETRA10 face (and per
+// element interior in the in-line variant), the p-codes of faces and
+// interiors, the DOF digits and mode counts of the entries with a p-code, and
+// the face-constraint file .FCN. Degree-of-freedom layer: called by
+// NumberEquations; reads the run state and the current element, calls the
+// mode-node numbering (mode_nodes.cpp) and the raw slots of the store layer.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dof/dof.h"
+#include "dof/dof_common.h"
+
+namespace tava {
+namespace {
+
+constexpr int32_t kTRIANG = 2, kPLANE2D = 42, kSHELL9L = 91, kTETRA10 = 92;
+constexpr int32_t kModeNodeVariant = 2;
+constexpr float kPTolerance = 1.0E-7f;
+constexpr int32_t kTetraOrderLimit = 5;  // the face and interior modes go up to order 5
+constexpr int32_t kEdgeOrderLimit = 10;  // the edge family's last order
+constexpr int32_t kFaceCodeBase = 20, kInteriorCodeBase = 30;
+
+// Corners of TETRA10 face j: the other three vertices in ascending order.
+constexpr int32_t kFaceCorners[5][3] = {{0, 0, 0}, {2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
+// Mid-edge local nodes of TETRA10 face j (opposite vertex j).
+constexpr int32_t kFaceMidNodes[5][3] = {{0, 0, 0}, {6, 9, 10}, {7, 8, 10}, {5, 8, 9}, {5, 6, 7}};
+
+// The pairs of the face-constraint file, written with their count once the
+// merge is over.
+std::vector<int32_t> gFacePairs;
+
+int32_t PCodeOf(int64_t entry) {
+  const Array1<int32_t>& codes = gNumbering.EntryPCodes;
+  return entry >= 1 && entry <= codes.size() ? codes(entry) : 0;
+}
+
+bool ModeNodePass(int32_t pNodeDofCount) { return gStart.ModeNodeVariant == kModeNodeVariant && pNodeDofCount == 3; }
+
+// The p arrays that start-up sizes for p-element passes.
+void RequirePArrays() {
+  const NumberingArrays& a = gNumbering;
+  const ModelArrays& m = gModel;
+  if (a.EntryPCodes.size() < m.HighestNode || a.EdgeEndNodes.columns() < m.HighestNode ||
+      a.TetraNodes.columns() < m.HighestElement || a.ElementFaces.columns() < m.HighestElement) {
+    StopWithText("The p-element arrays are not set up for this pass (p-order " + std::to_string(gStart.POrder) +
+                 " at start-up, HighestNode " + std::to_string(m.HighestNode) + ", HighestElement " +
+                 std::to_string(m.HighestElement) + ")");
+  }
+}
+
+[[noreturn]] void StopOnEdgeOrder(int32_t kind, int32_t element, int32_t order) {
+  StopWithText(std::string(ElementKindName(kind)) + " element " + std::to_string(element) + " has p-order " +
+               std::to_string(order) + "; its edges take orders up to " + std::to_string(kEdgeOrderLimit));
+}
+
+// TETRA10 face and interior entries need room in every per-entry array.
+void RequireEntryRoom(int64_t entryCount) {
+  const NumberingArrays& a = gNumbering;
+  int64_t room = gStart.EntryCapacity;
+  room = std::min(
+      {room, a.NodeOrder.size(), a.EntryPCodes.size(), a.EquationNumbers.columns(), gWork.NodeDofCodes.size()});
+  if (entryCount > room) {
+    StopWithText("The TETRA10 faces and interiors need " + std::to_string(entryCount) +
+                 " numbered entries; the numbering arrays hold " + std::to_string(room));
+  }
+}
+
+// The faces met so far, listed at their lowest corner: the other two corners
+// and the face number, in a run per node sized from the element lists, so
+// that a face is found among the few faces of its lowest corner.
+class FaceFinder {
+ public:
+  void Reserve(const std::vector<int32_t>& facesAtNode) {
+    start_.assign(facesAtNode.size() + 1, 0);
+    for (size_t n = 0; n < facesAtNode.size(); ++n) start_[n + 1] = start_[n] + facesAtNode[n];
+    used_.assign(facesAtNode.size(), 0);
+    records_.resize(static_cast<size_t>(start_.back()));
+  }
+  // The face with these corners, or 0 when it is new (then it is listed as next).
+  int32_t FindOrAdd(int32_t a, int32_t b, int32_t c, int32_t next) {
+    int32_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
+    const int32_t mid = a + b + c - lo - hi;
+    const size_t first = static_cast<size_t>(start_[static_cast<size_t>(lo)]);
+    int32_t& used = used_[static_cast<size_t>(lo)];
+    for (size_t i = first; i < first + static_cast<size_t>(used); ++i)
+      if (records_[i].Mid == mid && records_[i].High == hi) return records_[i].Face;
+    records_[first + static_cast<size_t>(used++)] = {mid, hi, next};
+    return 0;
+  }
+
+ private:
+  struct Record {
+    int32_t Mid, High, Face;
+  };
+  std::vector<int64_t> start_;
+  std::vector<int32_t> used_;
+  std::vector<Record> records_;
+};
+
+// The highest node of each element's TetraNodes row (0 for other elements).
+int32_t HighestTetraNode(int32_t e) {
+  int32_t h = 0;
+  for (int32_t j = 1; j <= 10; ++j) h = std::max(h, gNumbering.TetraNodes(j, e));
+  return h;
+}
+
+// Faces found and created element by element; anchors[k] = h(e) of the
+// element that created face k + 1.
+void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<int32_t>& highest) {
+  const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
+  NumberingArrays& a = gNumbering;
+  std::fill_n(a.ElementFaces.data(), a.ElementFaces.flat().size(), 0);
+  faceCount = 0;
+  highest.assign(static_cast<size_t>(E) + 1, 0);
+  anchors.clear();
+  // Room at each node for the faces whose lowest corner it is.
+  std::vector<int32_t> facesAtNode(static_cast<size_t>(H) + 1, 0);
+  for (int32_t e = 1; e <= E; ++e) {
+    const int32_t h = HighestTetraNode(e);
+    highest[static_cast<size_t>(e)] = h;
+    if (h == 0) continue;
+    for (int32_t j = 1; j <= 4; ++j) {
+      const int32_t* local = kFaceCorners[j];
+      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+      if (A != 0 && B != 0 && C != 0) facesAtNode[static_cast<size_t>(std::min({A, B, C}))] += 1;
+    }
+  }
+  FaceFinder finder;
+  finder.Reserve(facesAtNode);
+  Array1<int32_t>& table = a.FaceTable.flat();
+  for (int32_t e = 1; e <= E; ++e) {
+    const int32_t h = highest[static_cast<size_t>(e)];
+    if (h == 0) continue;
+    for (int32_t j = 1; j <= 4; ++j) {
+      const int32_t* local = kFaceCorners[j];
+      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+      if (A == 0 || B == 0 || C == 0) continue;  // an absent corner makes no face
+      const int32_t f = finder.FindOrAdd(A, B, C, faceCount + 1);
+      if (f != 0) {
+        a.ElementFaces(j, e) = H + f;
+        continue;
+      }
+      faceCount += 1;
+      const int32_t entry = H + faceCount;
+      a.ElementFaces(j, e) = entry;
+      const int64_t row = 4 * int64_t{faceCount - 1};
+      table(row + 1) = entry;
+      table(row + 2) = A;
+      table(row + 3) = B;
+      table(row + 4) = C;
+      anchors.push_back(h);
+    }
+  }
+}
+
+// Identity order of the nodes when the pass is not renumbered.
+void StartNodeOrder() {
+  if (gStart.NodeOrderActive != 0) return;
+  for (int32_t i = 1; i <= gModel.HighestNode; ++i) gNumbering.NodeOrder(i) = i;
+}
+
+// Where a list of insertions into NodeOrder ends up: insertion k puts its
+// entry at position anchor + 1 of the list as it stands and moves the rest
+// up. The last insertion keeps its place; earlier ones take the free places
+// left, found from the back through a tree of free-place counts.
+void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
+  const int32_t H = gModel.HighestNode;
+  const int64_t total = int64_t{H} + static_cast<int64_t>(anchors.size());
+  std::vector<int32_t> tree(static_cast<size_t>(total) + 1, 0);
+  for (int64_t i = 1; i <= total; ++i) {  // every place free: tree of ones
+    tree[static_cast<size_t>(i)] += 1;
+    const int64_t up = i + (i & -i);
+    if (up <= total) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(i)];
+  }
+  int64_t top = 1;
+  while (top * 2 <= total) top *= 2;
+  std::vector<int32_t> placed(static_cast<size_t>(total) + 1, 0);
+  for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
+    int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, at = 0;
+    for (int64_t step = top; step > 0; step /= 2) {  // the want-th free place
+      if (at + step <= total && tree[static_cast<size_t>(at + step)] < want) {
+        at += step;
+        want -= tree[static_cast<size_t>(at)];
+      }
+    }
+    at += 1;
+    placed[static_cast<size_t>(at)] = firstEntry + static_cast<int32_t>(k) - 1;
+    for (int64_t i = at; i <= total; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
+  }
+  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
+  int32_t next = 1;
+  for (int64_t i = 1; i <= total; ++i)
+    gNumbering.NodeOrder(i) =
+        placed[static_cast<size_t>(i)] != 0 ? placed[static_cast<size_t>(i)] : nodes[static_cast<size_t>(next++)];
+}
+
+// In-line order: the interiors of elements with h(e) = 0 first, then after
+// each original position x the faces anchored at x in creation order and the
+// interiors of the elements with h(e) = x in element order. This is where
+// inserting each entry after its raised position puts them.
+void InsertFacesAndInteriors(const std::vector<int32_t>& anchors, const std::vector<int32_t>& highest,
+                             int32_t nodeAndFaceCount) {
+  const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
+  std::vector<int32_t> faceStart(static_cast<size_t>(H) + 2, 0), innerStart(static_cast<size_t>(H) + 2, 0);
+  for (int32_t x : anchors) faceStart[static_cast<size_t>(x)] += 1;
+  for (int32_t e = 1; e <= E; ++e) innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])] += 1;
+  int32_t runF = 0, runI = 0;
+  for (size_t x = 0; x <= static_cast<size_t>(H) + 1; ++x) {
+    const int32_t f = faceStart[x], i = innerStart[x];
+    faceStart[x] = runF;
+    innerStart[x] = runI;
+    runF += f;
+    runI += i;
+  }
+  std::vector<int32_t> faces(anchors.size()), inner(static_cast<size_t>(E));
+  for (size_t k = 0; k < anchors.size(); ++k)
+    faces[static_cast<size_t>(faceStart[static_cast<size_t>(anchors[k])]++)] = H + static_cast<int32_t>(k) + 1;
+  for (int32_t e = 1; e <= E; ++e)
+    inner[static_cast<size_t>(innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])]++)] =
+        nodeAndFaceCount + e;
+  // faceStart[x] and innerStart[x] now end the runs of x.
+  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
+  Array1<int32_t>& order = gNumbering.NodeOrder;
+  int64_t at = 1;
+  size_t fi = 0, ii = 0;
+  for (; ii < static_cast<size_t>(innerStart[0]); ++ii) order(at++) = inner[ii];
+  for (int32_t x = 1; x <= H; ++x) {
+    order(at++) = nodes[static_cast<size_t>(x)];
+    for (; fi < static_cast<size_t>(faceStart[static_cast<size_t>(x)]); ++fi) order(at++) = faces[fi];
+    for (; ii < static_cast<size_t>(innerStart[static_cast<size_t>(x)]); ++ii) order(at++) = inner[ii];
+  }
+}
+
+void BuildFaces(bool inLine, int32_t& faceCount, int32_t& faceCountCopy, int32_t& nodeAndFaceCount,
+                int32_t& entryCount) {
+  const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
+  StartNodeOrder();
+  nodeAndFaceCount = H;
+  std::vector<int32_t> anchors, highest;
+  FindFaces(faceCount, anchors, highest);
+  faceCountCopy = faceCount;
+  nodeAndFaceCount = H + faceCount;
+  const int64_t entries = int64_t{nodeAndFaceCount} + E;
+  RequireEntryRoom(entries);
+  if (inLine) {
+    InsertFacesAndInteriors(anchors, highest, nodeAndFaceCount);
+  } else {
+    InsertAtAnchors(anchors, H + 1);
+    for (int64_t i = int64_t{nodeAndFaceCount} + 1; i <= entries; ++i) gNumbering.NodeOrder(i) = 0;
+  }
+  entryCount = static_cast<int32_t>(entries);
+  for (int64_t i = int64_t{H} + 1; i <= entries; ++i) gNumbering.EntryPCodes(i) = 0;
+  for (int32_t e = 1; e <= E; ++e) SetFacePCodes(e, nodeAndFaceCount);
+}
+
+int32_t OpenFaceConstraintFile() {
+  SetExtension(".FCN");
+  RefuseNonRegularFile(gUnits.ProblemPath);
+  int32_t slot = 0, error = 0;
+  if (ProblemFileWithExtensionExists(".FCN"))
+    OpenRawFile(gUnits.ProblemPath, slot, error);
+  else
+    CreateRawFile(gUnits.ProblemPath, slot, error);
+  if (error != 0 || slot == 0) StopOnFileFailure(gUnits.ProblemPath);
+  return slot;
+}
+
+// The restraint code and system of a node's record (code 0 without one).
+struct CornerRestraint {
+  int32_t Code = 0, System = 0;
+};
+CornerRestraint RestraintOf(int32_t node) {
+  const int32_t r = dof::RestraintRecordOf(node);
+  if (r == 0) return {};
+  return {gModel.RestraintRecords(2, r), gModel.RestraintRecords(3, r)};
+}
+
+}  // namespace
+
+void ListOtherCorners(int32_t vertex, int32_t corners[3]) {
+  const int32_t j = vertex >= 1 && vertex <= 4 ? vertex : 0;
+  for (int32_t i = 0; i < 3; ++i) corners[i] = kFaceCorners[j][i];
+}
+
+void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder) {
+  RequirePArrays();
+  const ModelArrays& m = gModel;
+  NumberingArrays& a = gNumbering;
+  Array1<int32_t>& codes = a.EntryPCodes;
+  pNodeDofCount = 0;
+  if (gPass.NodePOrdersUsed != 1)
+    for (int32_t n = 1; n <= m.HighestNode; ++n) codes(n) = 1;
+  const int32_t highestOrder = std::max(pOrder, gStart.POrder);
+  for (int32_t e = 1; e <= m.HighestElement; ++e) {
+    if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
+    const int32_t kind = gElement.CurrentKind;
+    int32_t d = 0, nodes = 0, corners = 0;
+    switch (kind) {
+      case kPLANE2D:
+        d = 2, nodes = 8, corners = 4;
+        break;
+      case kTRIANG:
+        d = 2, nodes = 6, corners = 3;
+        break;
+      case kTETRA10:
+        d = 3, nodes = 10, corners = 4;
+        break;
+      case kSHELL9L:
+        d = 6, nodes = 9, corners = 4;
+        break;
+      default:
+        continue;
+    }
+    if (kind == kTETRA10 && highestOrder > kTetraOrderLimit) StopWithMessage(kTetraOrderMessage);
+    if (kind == kSHELL9L && highestOrder > kTetraOrderLimit) StopWithMessage(kShellOrderMessage);
+    if (d == 2 && highestOrder > kEdgeOrderLimit) StopOnEdgeOrder(kind, e, highestOrder);
+    pNodeDofCount = d;
+    int32_t node[11] = {};
+    for (int32_t j = 1; j <= nodes && j <= gElement.CurrentNodeCount; ++j) {
+      const int32_t n = gElement.CurrentNodes[j];
+      node[j] = n >= 1 && n <= m.HighestNode ? n : 0;
+    }
+    if (kind == kTETRA10)
+      for (int32_t j = 1; j <= 10; ++j) a.TetraNodes(j, e) = node[j];
+    auto setEnds = [&](int32_t j, int32_t first, int32_t second) {
+      if (node[j] == 0) return;
+      a.EdgeEndNodes(1, node[j]) = node[first];
+      a.EdgeEndNodes(2, node[j]) = node[second];
+    };
+    for (int32_t j = 1; j <= nodes; ++j) {
+      const int32_t n = node[j];
+      if (n == 0) continue;
+      if (j <= corners) {
+        codes(n) = 0;
+      } else if (kind == kSHELL9L && j == 9) {
+        codes(n) = kInteriorCodeBase;
+        a.EdgeEndNodes(1, n) = e;
+      } else {
+        if (gPass.NodePOrdersUsed != 1 && (d == 2 || d == 3)) codes(n) = pOrder;
+        setEnds(j, (j - corners - 1) % corners + 1, (j - corners) % corners + 1);
+      }
+    }
+    if (kind == kTETRA10) {
+      setEnds(10, 3, 4);
+      setEnds(7, 1, 3);
+      setEnds(9, 2, 4);
+    }
+    if (kind == kPLANE2D && node[7] != 0 && node[7] == node[4]) codes(node[7]) = 0;
+  }
+  if (pNodeDofCount == 0) {
+    StopWithText("The pass has p-order " + std::to_string(pOrder) +
+                 " but the model has no PLANE2D, TRIANG, TETRA10 or SHELL9L element to carry it");
+  }
+}
+
+void BuildTetraFaces(int32_t& faceCount, int32_t& faceCountCopy, int32_t&, int32_t& nodeAndFaceCount,
+                     int32_t& entryCount) {
+  BuildFaces(false, faceCount, faceCountCopy, nodeAndFaceCount, entryCount);
+}
+
+void BuildTetraFacesAndInteriors(int32_t& faceCount, int32_t& faceCountCopy, int32_t&, int32_t& nodeAndFaceCount,
+                                 int32_t& entryCount) {
+  BuildFaces(true, faceCount, faceCountCopy, nodeAndFaceCount, entryCount);
+}
+
+void SetFacePCodes(int32_t e, int32_t base) {
+  NumberingArrays& a = gNumbering;
+  int32_t highest = 0;
+  for (int32_t j = 1; j <= 4; ++j) {
+    int32_t q = 0;
+    for (int32_t mid : kFaceMidNodes[j]) {
+      const int32_t n = a.TetraNodes(mid, e);
+      if (n != 0) q = std::max(q, std::max(PCodeOf(n), 0));
+    }
+    const int32_t f = a.ElementFaces(j, e);
+    if (f != 0) a.EntryPCodes(f) = kFaceCodeBase + q;
+    highest = std::max(highest, q);
+  }
+  a.EntryPCodes(int64_t{base} + e) = kInteriorCodeBase + highest;
+}
+
+void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, int32_t entry, int32_t,
+                       int32_t selected, int32_t restrainedNumbering) {
+  const int32_t c = PCodeOf(entry);
+  if (((d == 2 || d == 3) && c < 2) || (d == 6 && pOrder < 2)) {
+    w = 0;
+    return;
+  }
+  // Slots of the entry's modes, its own DOFs among them.
+  int32_t b = 0;
+  if (c < kFaceCodeBase) {
+    b = d == 6 ? modeStep : d * (c - 1);
+  } else if (c < kInteriorCodeBase) {
+    const int32_t q = c - kFaceCodeBase;
+    b = q < 3 ? 0 : d * (q - 2) * (q - 1) / 2;
+  } else if (d == 6) {
+    static constexpr int32_t kCentreModes[6] = {0, 0, 1, 3, 6, 10};
+    b = 6 * kCentreModes[std::clamp(pOrder, 0, 5)];
+  } else {
+    b = c == 34 ? 3 : c == 35 ? 12 : 0;
+  }
+  const int32_t modes = (b - d) / d;
+  const int32_t H = gModel.HighestNode;
+  if (c >= kFaceCodeBase && c < kInteriorCodeBase && entry > H) {
+    const Array1<int32_t>& table = gNumbering.FaceTable.flat();
+    const int64_t row = 4 * (int64_t{entry} - H - 1);
+    const int32_t corner[3] = {table(row + 2), table(row + 3), table(row + 4)};
+    w = 0;
+    for (int32_t k = 1, scale = 1; k <= 3 && b >= 1; ++k, scale *= 10) {
+      bool carried = false;
+      for (int32_t n : corner) {
+        const int32_t digit = std::abs(gWork.NodeDofCodes(n)) / scale % 10;
+        carried = carried || (digit != 0 && digit != kDofRestrained && digit != kDofRestrainedKept);
+      }
+      if (carried) w += scale;
+    }
+    AppendFaceConstraint(entry, corner[0], corner[1], corner[2]);
+  } else if (c >= kInteriorCodeBase && d == 3) {
+    w = b >= 1 ? 111 : 0;
+  } else {
+    // A kept restraint carries no reaction number here: it would take the
+    // slot that holds the entry's mode count.
+    for (int32_t k = 1, rest = w, scale = 1; k <= 6 && rest > 0; ++k, rest /= 10, scale *= 10)
+      if (rest % 10 == kDofRestrainedKept) w -= scale;
+    if (dof::RestraintRecordOf(entry) != 0) SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
+  }
+  if (b > d) {
+    int32_t count = 0, last = 0;
+    for (int32_t k = 1, rest = w; k <= d; ++k, rest /= 10) {
+      const int32_t digit = rest % 10;
+      if (digit == 0 || digit == kDofRestrained) continue;
+      count += 1;
+      last = k;
+    }
+    if (last != 0) gNumbering.EquationNumbers(last, entry) = count * modes;
+  }
+}
+
+void ApplyPNodeRestraints(int32_t& w, int32_t, int32_t, int32_t, int32_t entry, int32_t, int32_t selected,
+                          int32_t restrainedNumbering) {
+  const int32_t c = PCodeOf(entry);
+  if (c < 2) {
+    w = 0;
+    return;
+  }
+  if (c >= kFaceCodeBase && c < kInteriorCodeBase) return;  // its modes are mode nodes
+  if (dof::RestraintRecordOf(entry) != 0) SetNodeDofStatus(entry, w, kPTolerance, selected, c, restrainedNumbering);
+}
+
+void AppendFaceConstraint(int32_t face, int32_t cornerA, int32_t cornerB, int32_t cornerC) {
+  const int32_t node[3] = {cornerA, cornerB, cornerC};
+  CornerRestraint r[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    r[i] = RestraintOf(node[i]);
+    if (r[i].Code == 0) return;
+  }
+  int32_t count[3] = {0, 0, 0}, shared = 0;
+  for (int32_t k = 1; k <= 3; ++k) {
+    int32_t at = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+      if (GetDecimalDigit(r[i].Code, k) > 0) {
+        count[i] += 1;
+        at += 1;
+      }
+    }
+    if (at == 3) shared += 1;
+  }
+  int32_t chosen = 0;
+  for (int32_t i = 1; i < 3; ++i)
+    if (count[i] < count[chosen]) chosen = i;
+  if (r[chosen].System >= 1 && shared >= 1 && count[chosen] <= 2) {
+    gFacePairs.push_back(face);
+    gFacePairs.push_back(node[chosen]);
+  }
+}
+
+bool HasPCode(int32_t entry, int32_t pOrder) { return pOrder > 0 && PCodeOf(entry) >= 1; }
+
+void MergePEntry(int32_t entry, int32_t& w, int32_t pOrder, int32_t d, int32_t faceCount, int32_t selected,
+                 int32_t restrainedNumbering) {
+  const int32_t modeStep = pOrder > 1 ? (pOrder - 1) * d : 0;
+  if (ModeNodePass(d))
+    ApplyPNodeRestraints(w, pOrder, modeStep, d, entry, faceCount, selected, restrainedNumbering);
+  else
+    SetPNodeDofStatus(w, pOrder, modeStep, d, entry, faceCount, selected, restrainedNumbering);
+}
+
+void SetUpPElements(int32_t& pNodeDofCount, int32_t pOrder, int32_t& entryCount, int32_t& nodeAndFaceCount,
+                    int32_t& faceCount) {
+  int32_t order = pOrder;
+  ClassifyPElementNodes(pNodeDofCount, order);
+  gFacePairs.clear();
+  if (pNodeDofCount == 3) {
+    int32_t copy = 0;
+    if (ModeNodePass(pNodeDofCount)) {
+      BuildTetraFaces(faceCount, copy, order, nodeAndFaceCount, entryCount);
+      if (gPass.PassPOrder < gPass.HighestPOrder)
+        NumberModeNodesByLevel(faceCount);
+      else
+        NumberModeNodesUniform(faceCount);
+    } else {
+      BuildTetraFacesAndInteriors(faceCount, copy, order, nodeAndFaceCount, entryCount);
+      if (gUnits.FaceConstraintSlot != 0) CloseRawFile(gUnits.FaceConstraintSlot);
+      gUnits.FaceConstraintSlot = OpenFaceConstraintFile();
+    }
+  } else if (gStart.ModeNodeVariant == kModeNodeVariant) {
+    // Mode nodes belong to TETRA10 passes; the others number their modes in
+    // line, and the load builders, which read the variant, place them so.
+    gStart.ModeNodeVariant = 0;
+  }
+  EndPNodeSetup(pNodeDofCount, kPTolerance);
+}
+
+void EndPEntryMerge(int32_t, int32_t pNodeDofCount) {
+  if (pNodeDofCount != 3 || ModeNodePass(pNodeDofCount) || gUnits.FaceConstraintSlot == 0) return;
+  std::vector<int32_t> words;
+  words.reserve(gFacePairs.size() + 1);
+  words.push_back(static_cast<int32_t>(gFacePairs.size() / 2));
+  words.insert(words.end(), gFacePairs.begin(), gFacePairs.end());
+  WriteRawBytes(gUnits.FaceConstraintSlot, words.data(), 0, 4 * static_cast<int64_t>(words.size()));
+  gFacePairs.clear();
+}
+
+void CheckPEquationTotal(int32_t pOrder, int32_t equationTotal) {
+  if (equationTotal <= gStart.RestrainedIdBase) return;
+  StopWithText("The p-order " + std::to_string(pOrder) + " numbering gives " + std::to_string(equationTotal) +
+               " equations, more than RestrainedIdBase " + std::to_string(gStart.RestrainedIdBase) +
+               " above which the reactions are numbered");
+}
+
+}  // namespace tava
