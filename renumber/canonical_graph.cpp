@@ -18,6 +18,23 @@ namespace {
 // only those are told apart by their place in the input.
 using VertexKey = uint64_t;
 
+constexpr int32_t kInsertionSortMost = 24;
+
+// The keys in 32 bits each, degree in the high 11 bits and the sum in the
+// low 21, in the same order as the full keys; empty where some key does not
+// fit.
+std::vector<uint32_t> ShortKeysOf(const std::vector<VertexKey>& keys) {
+  constexpr VertexKey kDegreeMost = (1u << 11) - 1, kSumMost = (1u << 21) - 1;
+  for (const VertexKey key : keys) {
+    if ((key >> 32) > kDegreeMost || (key & 0xffffffff) > kSumMost) return {};
+  }
+  std::vector<uint32_t> shortKeys(keys.size());
+  for (size_t v = 0; v < keys.size(); ++v) {
+    shortKeys[v] = static_cast<uint32_t>((keys[v] >> 32) << 21 | (keys[v] & 0xffffffff));
+  }
+  return shortKeys;
+}
+
 std::vector<VertexKey> KeysOf(const NodeGraph& graph) {
   std::vector<VertexKey> keys(static_cast<size_t>(graph.VertexCount));
   const int64_t* rows = graph.RowStart.data();
@@ -37,7 +54,8 @@ std::vector<VertexKey> KeysOf(const NodeGraph& graph) {
 // its far side; the Cuthill-McKee order from the vertex of smallest key
 // there (children by increasing key) gives the labels next .. next+size-1.
 // Returns the label after the last one given.
-int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& keys, int32_t root, int32_t next,
+int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& keys, const uint32_t* shortKeys,
+                       int32_t root, int32_t next,
                        std::vector<int32_t>& labelOf, std::vector<int32_t>& vertexOf, std::vector<uint8_t>& reached,
                        std::vector<int32_t>& queue) {
   const int64_t* rows = graph.RowStart.data();
@@ -62,8 +80,11 @@ int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& key
   for (int32_t k = levelStart + 1; k < tail; ++k) {
     if (keys[queue[k]] < keys[start]) start = queue[k];
   }
-  // Cuthill-McKee from start, written straight into the labels.
+  // Cuthill-McKee from start, written straight into the labels. Where every
+  // key fits in 32 bits, the children are sorted on (key, vertex) packed in
+  // one word, by insertion for the usual short lists.
   const auto byKey = [&keys](int32_t a, int32_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); };
+  std::vector<uint64_t> packed;
   int32_t labelled = next;
   labelOf[start] = labelled;
   vertexOf[labelled++] = start;
@@ -77,7 +98,20 @@ int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& key
       vertexOf[labelled++] = w;
     }
     int32_t* children = vertexOf.data() + firstChild;
-    std::sort(children, vertexOf.data() + labelled, byKey);
+    const int32_t count = labelled - firstChild;
+    if (count <= 1) continue;
+    if (shortKeys != nullptr && count <= kInsertionSortMost) {
+      packed.resize(static_cast<size_t>(count));
+      for (int32_t c = 0; c < count; ++c) {
+        const uint64_t key = static_cast<uint64_t>(shortKeys[children[c]]) << 32 | static_cast<uint32_t>(children[c]);
+        int32_t q = c;
+        for (; q > 0 && packed[q - 1] > key; --q) packed[q] = packed[q - 1];
+        packed[q] = key;
+      }
+      for (int32_t c = 0; c < count; ++c) children[c] = static_cast<int32_t>(packed[c] & 0xffffffff);
+    } else {
+      std::sort(children, vertexOf.data() + labelled, byKey);
+    }
     for (int32_t c = firstChild; c < labelled; ++c) labelOf[vertexOf[c]] = c;
   }
   return labelled;
@@ -96,6 +130,8 @@ NodeGraph CanonicalGraph(const NodeGraph& graph) {
     return canonical;
   }
   const std::vector<VertexKey> keys = KeysOf(graph);
+  const std::vector<uint32_t> shortKeyList = ShortKeysOf(keys);
+  const uint32_t* shortKeys = shortKeyList.empty() ? nullptr : shortKeyList.data();
   std::vector<int32_t> labelOf(static_cast<size_t>(n), -1), vertexOf(static_cast<size_t>(n));
   {
     std::vector<uint8_t> reached(static_cast<size_t>(n), 0);
@@ -104,7 +140,7 @@ NodeGraph CanonicalGraph(const NodeGraph& graph) {
     for (int32_t v = 1; v < n; ++v) {
       if (keys[v] < keys[root]) root = v;
     }
-    int32_t labelled = LabelComponent(graph, keys, root, 0, labelOf, vertexOf, reached, queue);
+    int32_t labelled = LabelComponent(graph, keys, shortKeys, root, 0, labelOf, vertexOf, reached, queue);
     if (labelled < n) {
       // More than one component: the others from their vertices of smallest
       // key, in increasing key.
@@ -113,7 +149,7 @@ NodeGraph CanonicalGraph(const NodeGraph& graph) {
       std::sort(byKey.begin(), byKey.end(),
                 [&keys](int32_t a, int32_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
       for (const int32_t v : byKey) {
-        if (labelOf[v] < 0) labelled = LabelComponent(graph, keys, v, labelled, labelOf, vertexOf, reached, queue);
+        if (labelOf[v] < 0) labelled = LabelComponent(graph, keys, shortKeys, v, labelled, labelOf, vertexOf, reached, queue);
       }
     }
   }

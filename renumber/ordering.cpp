@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -554,8 +555,39 @@ int32_t DegreeWeight(int32_t highestDegree, int32_t eccentricity) {
 // order unfinished, when abandon is set while it runs.
 constexpr int32_t kAbandonCheckSteps = 4096;
 
+// Sloan's orderings of one component report their progress here: how many
+// vertices numbered, and the profile so far, which only grows. One whose
+// profile so far is already above the whole profile of another that has
+// ended cannot be kept, and stops. The order kept is the same whichever
+// ends first.
+constexpr int32_t kRaceSlots = 4;
+
+class SloanRace {
+ public:
+  explicit SloanRace(int32_t size) : size_(size) {}
+
+  // Notes the progress of slot; true when another has ended with a smaller
+  // profile than this one's so far.
+  bool Beaten(int slot, int32_t numbered, int64_t profile) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    numbered_[slot] = numbered;
+    profile_[slot] = profile;
+    for (int other = 0; other < kRaceSlots; ++other) {
+      if (other != slot && numbered_[other] == size_ && profile > profile_[other]) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  int32_t size_;
+  int32_t numbered_[kRaceSlots] = {-1, -1, -1, -1};
+  int64_t profile_[kRaceSlots] = {0, 0, 0, 0};
+};
+
 bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* component, SloanSpace& space,
-                int32_t* sequence, const std::atomic<bool>* abandon) {
+                int32_t* sequence, const std::atomic<bool>* abandon, SloanRace* race = nullptr, int slot = 0,
+                bool* beaten = nullptr) {
   space.Allocate(graph.VertexCount);
   SloanVertex* vertices = space.vertices.data();
   SloanState* status = space.status.data();
@@ -577,8 +609,12 @@ bool SloanOrder(const NodeGraph& graph, const PeripheralPair& pair, const int32_
   status[pair.end] = kPreactive;
   queue.Insert(pair.end, graph.Degree(pair.end) + 1);
   while (!queue.Empty()) {
-    if (abandon != nullptr && numbered % kAbandonCheckSteps == 0 && abandon->load(std::memory_order_relaxed)) {
-      return false;
+    if (numbered % kAbandonCheckSteps == 0) {
+      if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) return false;
+      if (race != nullptr && numbered > 0 && race->Beaten(slot, numbered, profile)) {
+        *beaten = true;
+        return false;
+      }
     }
     const int32_t i = queue.PopHighest();
     if (status[i] == kPreactive) run.ActivateNeighbours(i);
@@ -602,7 +638,10 @@ struct SloanCandidate {
   int32_t startWeight = 0, endWeight = 0;
   SloanSpace* space = nullptr;
   int32_t* sequence = nullptr;
+  SloanRace* race = nullptr;  // where it runs beside others of the component
+  int slot = 0;
   bool finished = false;
+  bool beaten = false;        // stopped: another was clearly ahead
 };
 
 // Runs the ordering of a candidate, its blended distances first.
@@ -623,7 +662,11 @@ void RunCandidate(const NodeGraph& graph, const int32_t* component, SloanCandida
     pair.startLevel = level;
     pair.eccentricity = highest;
   }
-  candidate.finished = SloanOrder(graph, pair, component, *candidate.space, candidate.sequence, abandon);
+  candidate.finished = SloanOrder(graph, pair, component, *candidate.space, candidate.sequence, abandon,
+                                  candidate.race, candidate.slot, &candidate.beaten);
+  if (candidate.finished && candidate.race != nullptr) {
+    candidate.race->Beaten(candidate.slot, pair.size, candidate.space->profile);
+  }
 }
 
 // Sloan's ordering of a pair run on a second thread while the caller checks
@@ -723,6 +766,8 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* compon
 // ends, beside a Cuthill-McKee traversal from its start; of the two reverse
 // Cuthill-McKee orders and the four Sloan orders the one of smallest profile
 // is kept.
+constexpr double kFromStartHopeless = 1.5;
+
 int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
                        int32_t* order) {
   PeripheralPair pair;
@@ -786,8 +831,11 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   candidates[2].endWeight = 1;
   candidates[3].startWeight = 3;  // nearer the distance from the start
   candidates[3].endWeight = 1;
+  SloanRace race(size);
   if (trySloan) {
     for (int c = 1; c < kSloanRuns; ++c) {
+      candidates[c].race = &race;
+      candidates[c].slot = c;
       try {
         candidates[c].sequence = work.sloan[c].OwnSequence(graph.VertexCount);
       } catch (const std::exception&) {
@@ -796,7 +844,12 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
       if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[c], background[c]);
     }
   }
-  cuthillMcKeeFromStart();
+  // For the chosen order, the traversal from the start waits for Sloan's
+  // orders, and is left out where the one from the end is more than
+  // kFromStartHopeless times the smallest of them: from the start it has
+  // measured at most some 20 % below the one from the end.
+  const bool fromStartAfterSloan = ordering == Ordering::Chosen && trySloan;
+  if (!fromStartAfterSloan) cuthillMcKeeFromStart();
   for (std::optional<SloanInBackground>& running : background) {
     if (running) running->Finish();
   }
@@ -805,12 +858,23 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
       candidates[0].finished = SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr);
     }
     for (int c = 1; c < kSloanRuns; ++c) {
-      if (candidates[c].finished || candidates[c].sequence == nullptr) continue;
+      if (candidates[c].finished || candidates[c].beaten || candidates[c].sequence == nullptr) continue;
       try {
         RunCandidate(graph, cuthillMcKee, candidates[c], nullptr);
       } catch (const std::exception&) {
         candidates[c].finished = false;
       }
+    }
+  }
+  if (fromStartAfterSloan) {
+    int64_t smallestSloan = INT64_MAX;
+    for (const SloanCandidate& candidate : candidates) {
+      if (candidate.finished) smallestSloan = std::min(smallestSloan, candidate.space->profile);
+    }
+    if (static_cast<double>(fromEndProfile) <= kFromStartHopeless * static_cast<double>(smallestSloan)) {
+      cuthillMcKeeFromStart();
+    } else {
+      work.reverseCuthillMcKeeProfile = INT64_MAX;
     }
   }
   const int32_t* best = cuthillMcKee;
