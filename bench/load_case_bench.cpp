@@ -23,6 +23,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,49 +62,19 @@ testkit::ModelBuilder QuadraticBlockModel() {
   return b;
 }
 
-// Held for the life of the process, so that the folder is still named when
-// the exit handler removes it.
-const fs::path& BenchFolder() {
-  static const fs::path* dir = [] {
-    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid())));
-    fs::create_directories(*d);
-    return d;
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
-  (void)removedAtExit;
-  return *dir;
-}
-
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
 const std::string& QuadraticModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "BLOCK20").string();
-    if (!QuadraticBlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_bench_"), "BLOCK20", QuadraticBlockModel());
   return stem;
 }
 
-void PointAtModel(const std::string& stem = ModelStem()) {
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
+void PointAtModel(const std::string& stem = ModelStem()) { benchsupport::PointAtModel(stem); }
 
-void ReadModel() {
-  tava::ReadNodeFile();
-  tava::ReadGroupFile();
-  tava::ReadElementFile();
-  tava::ReadRestraintFile();
-  tava::ReadMaterialFile();
-}
+void ReadModel() { benchsupport::ReadModelFiles(); }
 
 void BM_BulkReaders(benchmark::State& state) {
   PointAtModel();

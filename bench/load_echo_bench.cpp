@@ -21,6 +21,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,31 +51,18 @@ testkit::ModelBuilder BlockModel() {
 }
 
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_load_echo_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_echo_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
 void SetProblem() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+  benchsupport::PointAtModel(ModelStem());
 }
 
 void BM_ReadModelFiles(benchmark::State& state) {
   SetProblem();
   for (auto _ : state) {
-    tava::ReadNodeFile();
-    tava::ReadGroupFile();
-    tava::ReadElementFile();
-    tava::ReadRestraintFile();
-    tava::ReadMaterialFile();
+    benchsupport::ReadModelFiles();
     benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
   }
   state.counters["nodes"] = tava::gModel.NodeCount;

@@ -1,0 +1,60 @@
+// Set-up shared by the bench programs: a temp folder per process holding the
+// test-kit models, the problem path pointed at a model, and the bulk readers
+// of the model files.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
+#include "testkit/model_builder.h"
+
+namespace benchsupport {
+
+// The process's temp folder, named by prefix and the process id on first use
+// (later calls give the same folder whatever their prefix), and removed with
+// all it holds at exit. Held for the life of the process, so that the folder
+// is still named when the exit handler runs.
+inline const std::filesystem::path& BenchFolder(const std::string& prefix) {
+  namespace fs = std::filesystem;
+  static const fs::path* dir = [&prefix] {
+    const fs::path* d = new fs::path(fs::temp_directory_path() / (prefix + std::to_string(::getpid())));
+    fs::create_directories(*d);
+    std::atexit([] { fs::remove_all(*dir); });
+    return d;
+  }();
+  return *dir;
+}
+
+// Writes the model's files as folder/name and gives their stem.
+inline std::string WriteModel(const std::filesystem::path& folder, const std::string& name,
+                              const testkit::ModelBuilder& model) {
+  const std::string s = (folder / name).string();
+  if (!model.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+  return s;
+}
+
+// The problem path set to stem.
+inline void PointAtModel(const std::string& stem) {
+  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
+  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
+}
+
+// The bulk readers of nodes, groups, elements, restraints and materials.
+inline void ReadModelFiles() {
+  tava::ReadNodeFile();
+  tava::ReadGroupFile();
+  tava::ReadElementFile();
+  tava::ReadRestraintFile();
+  tava::ReadMaterialFile();
+}
+
+}  // namespace benchsupport
