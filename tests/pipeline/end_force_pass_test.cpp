@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -75,19 +76,13 @@ PassLoads ReadPassLoads(const std::string& stem) {
   return p;
 }
 
-class EndForcePass : public ::testing::Test {
+class EndForcePass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("endforces");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  EndForcePass() : ScratchFolderTest("endforces", "MODEL") {}
   void Run(const testkit::ModelBuilder& b) {
     ASSERT_TRUE(b.Write(stem_));
     ASSERT_EQ(pipetest::RunPassesInChild(stem_, dir_), 0);
   }
-  std::string dir_, stem_;
 };
 
 // A chain of `count` unit BEAM3D elements along x (element e from node e to

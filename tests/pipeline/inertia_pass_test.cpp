@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/output_readers.h"
 
@@ -79,19 +80,13 @@ int RunHost(const std::string& stem) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-class InertiaPass : public ::testing::Test {
+class InertiaPass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("inertia");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  InertiaPass() : ScratchFolderTest("inertia", "MODEL") {}
   void Run(const testkit::ModelBuilder& b) {
     ASSERT_TRUE(b.Write(stem_));
     ASSERT_EQ(pipetest::RunPassesInChild(stem_, dir_), 0);
   }
-  std::string dir_, stem_;
 };
 
 // A 3 x 2 x 2 block of unit bricks at the origin, density 7, no restraint,

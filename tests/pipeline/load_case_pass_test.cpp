@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -92,20 +93,14 @@ PassFiles ReadPass(const std::string& stem) {
   return f;
 }
 
-class LoadCasePass : public ::testing::Test {
+class LoadCasePass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("loadpass");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  LoadCasePass() : ScratchFolderTest("loadpass", "MODEL") {}
   PassFiles Run(const testkit::ModelBuilder& b) {
     EXPECT_TRUE(b.Write(stem_));
     EXPECT_EQ(RunHost(stem_), 0);
     return ReadPass(stem_);
   }
-  std::string dir_, stem_;
 };
 
 // A 2 x 1 plate of unit SHELL4 cells, nodes 1 and 4 fixed; node numbers

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/output_readers.h"
 
 namespace {
@@ -63,15 +64,9 @@ std::vector<int32_t> Concat(std::vector<int32_t> a, const std::vector<int32_t>& 
   return a;
 }
 
-class NumberingPass : public ::testing::Test {
+class NumberingPass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("numbering");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/PLATE";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_, stem_;
+  NumberingPass() : ScratchFolderTest("numbering", "PLATE") {}
 };
 
 TEST_F(NumberingPass, PlateGivesTheEquationFileWorkedOutByHand) {
