@@ -27,13 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kBEAM3D = 4;
 
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 // The global loads of a pass by node: free equations from .LDS (.IDA), the
 // reaction numbers of .ITP from .IRF.

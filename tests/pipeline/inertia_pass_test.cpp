@@ -71,14 +71,7 @@ PassResult ReadPass(const std::string& stem) {
   return r;
 }
 
-// Runs tava-host on stem in its folder; the exit status.
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 class InertiaPass : public pipetest::ScratchFolderTest {
  protected:

@@ -28,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Loads = std::map<int32_t, std::array<double, 6>>;
 
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 // What a pass wrote: the equation numbers of .IDA (and the reaction numbers
 // of .ITP), the .LDS records and the .IRF records.
