@@ -1,8 +1,9 @@
 // Set-up shared by the bench programs: a temp folder per process holding the
 // test-kit models, the problem path pointed at a model, and the bulk readers
-// of the model files.
+// of the model files with their timing loop.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,6 +56,16 @@ inline void ReadModelFiles() {
   tava::ReadElementFile();
   tava::ReadRestraintFile();
   tava::ReadMaterialFile();
+}
+
+// The timing loop of the bulk readers on the model under stem: each
+// iteration reads the five model files.
+inline void TimeBulkReaders(benchmark::State& state, const std::string& stem) {
+  PointAtModel(stem);
+  for (auto _ : state) {
+    ReadModelFiles();
+    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
+  }
 }
 
 }  // namespace benchsupport

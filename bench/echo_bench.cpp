@@ -42,16 +42,8 @@ void SetProblem() {
   benchsupport::PointAtModel(ModelStem());
 }
 
-void ReadModelFiles() {
-  benchsupport::ReadModelFiles();
-}
-
 void BM_ReadModelFiles(benchmark::State& state) {
-  SetProblem();
-  for (auto _ : state) {
-    ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
 }

@@ -77,11 +77,7 @@ void PointAtModel(const std::string& stem = ModelStem()) { benchsupport::PointAt
 void ReadModel() { benchsupport::ReadModelFiles(); }
 
 void BM_BulkReaders(benchmark::State& state) {
-  PointAtModel();
-  for (auto _ : state) {
-    ReadModel();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
 }
 BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -60,11 +60,7 @@ void SetProblem() {
 }
 
 void BM_ReadModelFiles(benchmark::State& state) {
-  SetProblem();
-  for (auto _ : state) {
-    benchsupport::ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
 }

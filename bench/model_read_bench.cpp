@@ -67,11 +67,7 @@ void BM_ReadModelFileBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadModelFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BulkReaders(benchmark::State& state) {
-  benchsupport::PointAtModel(ModelStem());
-  for (auto _ : state) {
-    benchsupport::ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
   state.SetBytesProcessed(state.iterations() * ModelBytes());

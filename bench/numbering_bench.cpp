@@ -113,11 +113,7 @@ void StartPass(const std::string& stem) {
 }
 
 void BulkReaders(benchmark::State& state, const std::string& stem) {
-  benchsupport::PointAtModel(stem);
-  for (auto _ : state) {
-    benchsupport::ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, stem);
   state.counters["nodes"] = tava::gModel.NodeCount;
 }
 void BM_BulkReaders(benchmark::State& state) { BulkReaders(state, Stem(false)); }

@@ -72,12 +72,7 @@ void StartPass(const std::string& stem) {
 }
 
 void BM_ReadTetraModel(benchmark::State& state) {
-  const std::string& stem = Stem(false);
-  benchsupport::PointAtModel(stem);
-  for (auto _ : state) {
-    benchsupport::ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, Stem(false));
   state.counters["elements"] = tava::gModel.ElementCount;
 }
 BENCHMARK(BM_ReadTetraModel)->Unit(benchmark::kMillisecond)->UseRealTime();
