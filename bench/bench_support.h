@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "run/run.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
+#include "run/startup.h"
 #include "store/model.h"
 #include "store/store.h"
 #include "testkit/model_builder.h"
@@ -66,6 +70,28 @@ inline void TimeBulkReaders(benchmark::State& state, const std::string& stem) {
     ReadModelFiles();
     benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
   }
+}
+
+// The start-up of a pass on stem up to the node order: the host arguments
+// naming stem, the run state and store files opened, the start-up options
+// read, the nodes and elements loaded and the node order allocated.
+inline void StartPassUpToNodeOrder(const std::string& stem) {
+  using namespace tava;
+  static std::vector<std::string> arguments;
+  arguments = {"bench", "0", stem};
+  platform::SetHostArgumentsForTests(&arguments);
+  gStart.ActiveModelBlock = nullptr;
+  InitRunState();
+  OpenUnit(0);
+  InitStoreFiles();
+  ProbeProblemFiles();
+  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
+  ReadStartupOptions();
+  DecideRenumbering();
+  ResetArrayPointers();
+  LoadNodesAndElements();
+  SizeNodeSlots();
+  AllocateNodeOrder();
 }
 
 }  // namespace benchsupport

@@ -84,25 +84,10 @@ const std::string& NonlinearStem() {
   return s;
 }
 
-std::vector<std::string> gArguments;
-
 // Start-up of a pass on stem, renumbered, up to the numbering.
 void StartPass(const std::string& stem) {
   using namespace tava;
-  gArguments = {"bench", "0", stem};
-  platform::SetHostArgumentsForTests(&gArguments);
-  gStart.ActiveModelBlock = nullptr;
-  InitRunState();
-  OpenUnit(0);
-  InitStoreFiles();
-  ProbeProblemFiles();
-  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
-  ReadStartupOptions();
-  DecideRenumbering();
-  ResetArrayPointers();
-  LoadNodesAndElements();
-  SizeNodeSlots();
-  AllocateNodeOrder();
+  benchsupport::StartPassUpToNodeOrder(stem);
   ModelBlock* block = nullptr;
   BuildModelBlock(block);
   RenumberRequest request{1, 0, gNumbering.NodeOrder.data(), block};

@@ -47,25 +47,10 @@ const std::string& Stem(bool modeNodes) {
   return s;
 }
 
-std::vector<std::string> gArguments;
-
 // Start-up of a pass on stem up to the numbering.
 void StartPass(const std::string& stem) {
   using namespace tava;
-  gArguments = {"bench", "0", stem};
-  platform::SetHostArgumentsForTests(&gArguments);
-  gStart.ActiveModelBlock = nullptr;
-  InitRunState();
-  OpenUnit(0);
-  InitStoreFiles();
-  ProbeProblemFiles();
-  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
-  ReadStartupOptions();
-  DecideRenumbering();
-  ResetArrayPointers();
-  LoadNodesAndElements();
-  SizeNodeSlots();
-  AllocateNodeOrder();
+  benchsupport::StartPassUpToNodeOrder(stem);
   LoadRestraintsAndProperties();
   AllocateNumberingArrays();
   gPass.PassPOrder = gPass.HighestPOrder = gStart.POrder;
