@@ -94,4 +94,16 @@ inline void StartPassUpToNodeOrder(const std::string& stem) {
   AllocateNodeOrder();
 }
 
+// The model under stem loaded as a pass loads it: the run state set up, the
+// problem files probed, the store files opened, and the nodes, elements,
+// restraints and properties loaded.
+inline void LoadModelAsPass(const std::string& stem) {
+  tava::InitRunState();
+  PointAtModel(stem);
+  tava::ProbeProblemFiles();
+  tava::InitStoreFiles();
+  tava::LoadNodesAndElements();
+  tava::LoadRestraintsAndProperties();
+}
+
 }  // namespace benchsupport

@@ -38,10 +38,6 @@ const std::string& ModelStem() {
   return stem;
 }
 
-void SetProblem() {
-  benchsupport::PointAtModel(ModelStem());
-}
-
 void BM_ReadModelFiles(benchmark::State& state) {
   benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
@@ -52,12 +48,7 @@ BENCHMARK(BM_ReadModelFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The model loaded as a pass loads it, every degree of freedom of a node with
 // an equation of its own and the restrained ones without.
 void LoadForEcho() {
-  tava::InitRunState();
-  SetProblem();
-  tava::ProbeProblemFiles();
-  tava::InitStoreFiles();
-  tava::LoadNodesAndElements();
-  tava::LoadRestraintsAndProperties();
+  benchsupport::LoadModelAsPass(ModelStem());
   tava::ModelArrays& m = tava::gModel;
   tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
   tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);

@@ -55,10 +55,6 @@ const std::string& ModelStem() {
   return stem;
 }
 
-void SetProblem() {
-  benchsupport::PointAtModel(ModelStem());
-}
-
 void BM_ReadModelFiles(benchmark::State& state) {
   benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
@@ -67,12 +63,7 @@ void BM_ReadModelFiles(benchmark::State& state) {
 BENCHMARK(BM_ReadModelFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoadForEcho() {
-  tava::InitRunState();
-  SetProblem();
-  tava::ProbeProblemFiles();
-  tava::InitStoreFiles();
-  tava::LoadNodesAndElements();
-  tava::LoadRestraintsAndProperties();
+  benchsupport::LoadModelAsPass(ModelStem());
   tava::gStart.AnalysisType = 0;
 }
 
