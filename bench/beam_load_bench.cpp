@@ -79,13 +79,7 @@ int32_t PrepareLoadStep() {
   tava::ModelArrays& m = tava::gModel;
   m.NodalLoadCount = 0;
   m.PsrFileExists = 0;
-  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
-  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
-  int32_t equations = 0;
-  for (int32_t n = kBottomJoints + 1; n <= m.HighestNode; ++n) {
-    if (m.NodeExists(n) == 0) continue;
-    for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
-  }
+  const int32_t equations = benchsupport::NumberNodesAbove(kBottomJoints);
   tava::OpenRawWorkFile(".LDS", 0);
   tava::OpenUnit(tava::kReportUnit);  // the mass properties' note
   return equations;

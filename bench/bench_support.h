@@ -106,4 +106,18 @@ inline void LoadModelAsPass(const std::string& stem) {
   tava::LoadRestraintsAndProperties();
 }
 
+// The degrees of freedom of the existing nodes above the first
+// restrainedNodes numbered in node order; the equation count.
+inline int32_t NumberNodesAbove(int32_t restrainedNodes) {
+  tava::ModelArrays& m = tava::gModel;
+  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
+  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
+  int32_t equations = 0;
+  for (int32_t n = restrainedNodes + 1; n <= m.HighestNode; ++n) {
+    if (m.NodeExists(n) == 0) continue;
+    for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
+  }
+  return equations;
+}
+
 }  // namespace benchsupport

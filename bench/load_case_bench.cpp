@@ -95,13 +95,7 @@ int32_t PrepareLoadStep(const std::string& stem = ModelStem(), int32_t bottomNod
   tava::ReadModelFileCounts(tava::gUnits.ProblemPath, m.PressureRecordCount, m.HighestPressureElement);
   m.PsrFileExists = 1;
   m.NodalLoadCount = 0;
-  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
-  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
-  int32_t equations = 0;
-  for (int32_t n = bottomNodes + 1; n <= m.HighestNode; ++n) {
-    if (m.NodeExists(n) == 0) continue;
-    for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
-  }
+  const int32_t equations = benchsupport::NumberNodesAbove(bottomNodes);
   tava::OpenRawWorkFile(".LDS", 0);
   return equations;
 }
