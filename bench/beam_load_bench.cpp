@@ -19,6 +19,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,40 +45,15 @@ testkit::ModelBuilder FrameModel() {
   return b;
 }
 
-// Held for the life of the process, so that the folder is still named when
-// the exit handler removes it.
-const fs::path& BenchFolder() {
-  static const fs::path* dir = [] {
-    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_beam_bench_" + std::to_string(::getpid())));
-    fs::create_directories(*d);
-    return d;
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
-  (void)removedAtExit;
-  return *dir;
-}
-
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "FRAME").string();
-    if (!FrameModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_beam_bench_"), "FRAME", FrameModel());
   return stem;
 }
 
-void PointAtModel() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
+void PointAtModel() { benchsupport::PointAtModel(ModelStem()); }
 
 void ReadModel() {
-  tava::ReadNodeFile();
-  tava::ReadGroupFile();
-  tava::ReadElementFile();
-  tava::ReadRestraintFile();
-  tava::ReadMaterialFile();
+  benchsupport::ReadModelFiles();
   tava::ReadRealConstantFile();
 }
 
@@ -102,13 +79,7 @@ int32_t PrepareLoadStep() {
   tava::ModelArrays& m = tava::gModel;
   m.NodalLoadCount = 0;
   m.PsrFileExists = 0;
-  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
-  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
-  int32_t equations = 0;
-  for (int32_t n = kBottomJoints + 1; n <= m.HighestNode; ++n) {
-    if (m.NodeExists(n) == 0) continue;
-    for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
-  }
+  const int32_t equations = benchsupport::NumberNodesAbove(kBottomJoints);
   tava::OpenRawWorkFile(".LDS", 0);
   tava::OpenUnit(tava::kReportUnit);  // the mass properties' note
   return equations;

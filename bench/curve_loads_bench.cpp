@@ -22,6 +22,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,31 +57,12 @@ testkit::ModelBuilder CurveBlockModel() {
   return b;
 }
 
-const fs::path& BenchFolder() {
-  static const fs::path* dir = [] {
-    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_curve_bench_" + std::to_string(::getpid())));
-    fs::create_directories(*d);
-    return d;
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
-  (void)removedAtExit;
-  return *dir;
-}
-
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "CURVES").string();
-    if (!CurveBlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_curve_bench_"), "CURVES", CurveBlockModel());
   return stem;
 }
 
-void PointAtModel() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
+void PointAtModel() { benchsupport::PointAtModel(ModelStem()); }
 
 // The model read, the stores set up, every degree of freedom free and
 // numbered in node order, .LDS open.

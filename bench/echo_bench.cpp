@@ -20,6 +20,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,38 +31,15 @@ constexpr int32_t kCells = 100;
 // The stem of the model, written on first use and removed at exit.
 const std::string& ModelStem() {
   static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_echo_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
     testkit::ModelBuilder b;
     testkit::AddBlockExample(b, kCells, kCells, kCells);
-    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
-    return s;
+    return benchsupport::WriteModel(benchsupport::BenchFolder("tava_echo_bench_"), "BLOCK", b);
   }();
   return stem;
 }
 
-void SetProblem() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
-
-void ReadModelFiles() {
-  tava::ReadNodeFile();
-  tava::ReadGroupFile();
-  tava::ReadElementFile();
-  tava::ReadRestraintFile();
-  tava::ReadMaterialFile();
-}
-
 void BM_ReadModelFiles(benchmark::State& state) {
-  SetProblem();
-  for (auto _ : state) {
-    ReadModelFiles();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
 }
@@ -69,12 +48,7 @@ BENCHMARK(BM_ReadModelFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The model loaded as a pass loads it, every degree of freedom of a node with
 // an equation of its own and the restrained ones without.
 void LoadForEcho() {
-  tava::InitRunState();
-  SetProblem();
-  tava::ProbeProblemFiles();
-  tava::InitStoreFiles();
-  tava::LoadNodesAndElements();
-  tava::LoadRestraintsAndProperties();
+  benchsupport::LoadModelAsPass(ModelStem());
   tava::ModelArrays& m = tava::gModel;
   tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
   tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);

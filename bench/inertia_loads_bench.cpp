@@ -23,6 +23,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,14 +47,7 @@ testkit::ModelBuilder BlockModel() {
 
 // The stem of the model, written on first use and removed at exit.
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_inertia_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_inertia_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
@@ -61,14 +56,8 @@ constexpr int kRepetitions = 5;
 double Best(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
 void ReadModel() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-  tava::ReadNodeFile();
-  tava::ReadGroupFile();
-  tava::ReadElementFile();
-  tava::ReadRestraintFile();
-  tava::ReadMaterialFile();
+  benchsupport::PointAtModel(ModelStem());
+  benchsupport::ReadModelFiles();
 }
 
 void BM_BulkReaders(benchmark::State& state) {

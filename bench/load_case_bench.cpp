@@ -23,6 +23,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,56 +62,22 @@ testkit::ModelBuilder QuadraticBlockModel() {
   return b;
 }
 
-// Held for the life of the process, so that the folder is still named when
-// the exit handler removes it.
-const fs::path& BenchFolder() {
-  static const fs::path* dir = [] {
-    const fs::path* d = new fs::path(fs::temp_directory_path() / ("tava_load_bench_" + std::to_string(::getpid())));
-    fs::create_directories(*d);
-    return d;
-  }();
-  static const bool removedAtExit = [] { return std::atexit([] { fs::remove_all(BenchFolder()); }) == 0; }();
-  (void)removedAtExit;
-  return *dir;
-}
-
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
 const std::string& QuadraticModelStem() {
-  static const std::string stem = [] {
-    const std::string s = (BenchFolder() / "BLOCK20").string();
-    if (!QuadraticBlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_bench_"), "BLOCK20", QuadraticBlockModel());
   return stem;
 }
 
-void PointAtModel(const std::string& stem = ModelStem()) {
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
+void PointAtModel(const std::string& stem = ModelStem()) { benchsupport::PointAtModel(stem); }
 
-void ReadModel() {
-  tava::ReadNodeFile();
-  tava::ReadGroupFile();
-  tava::ReadElementFile();
-  tava::ReadRestraintFile();
-  tava::ReadMaterialFile();
-}
+void ReadModel() { benchsupport::ReadModelFiles(); }
 
 void BM_BulkReaders(benchmark::State& state) {
-  PointAtModel();
-  for (auto _ : state) {
-    ReadModel();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
 }
 BENCHMARK(BM_BulkReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -127,13 +95,7 @@ int32_t PrepareLoadStep(const std::string& stem = ModelStem(), int32_t bottomNod
   tava::ReadModelFileCounts(tava::gUnits.ProblemPath, m.PressureRecordCount, m.HighestPressureElement);
   m.PsrFileExists = 1;
   m.NodalLoadCount = 0;
-  tava::gStart.RestrainedIdBase = 6 * m.HighestNode;
-  tava::gNumbering.EquationNumbers.Allocate(6, m.HighestNode);
-  int32_t equations = 0;
-  for (int32_t n = bottomNodes + 1; n <= m.HighestNode; ++n) {
-    if (m.NodeExists(n) == 0) continue;
-    for (int32_t j = 1; j <= m.DofPerNode; ++j) tava::gNumbering.EquationNumbers(j, n) = ++equations;
-  }
+  const int32_t equations = benchsupport::NumberNodesAbove(bottomNodes);
   tava::OpenRawWorkFile(".LDS", 0);
   return equations;
 }

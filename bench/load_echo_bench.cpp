@@ -21,6 +21,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,45 +51,19 @@ testkit::ModelBuilder BlockModel() {
 }
 
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_load_echo_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_load_echo_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
-void SetProblem() {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-}
-
 void BM_ReadModelFiles(benchmark::State& state) {
-  SetProblem();
-  for (auto _ : state) {
-    tava::ReadNodeFile();
-    tava::ReadGroupFile();
-    tava::ReadElementFile();
-    tava::ReadRestraintFile();
-    tava::ReadMaterialFile();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
 }
 BENCHMARK(BM_ReadModelFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LoadForEcho() {
-  tava::InitRunState();
-  SetProblem();
-  tava::ProbeProblemFiles();
-  tava::InitStoreFiles();
-  tava::LoadNodesAndElements();
-  tava::LoadRestraintsAndProperties();
+  benchsupport::LoadModelAsPass(ModelStem());
   tava::gStart.AnalysisType = 0;
 }
 

@@ -16,6 +16,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,14 +35,7 @@ testkit::ModelBuilder BlockModel() {
 
 // The stem of the model, written on first use and removed at exit.
 const std::string& ModelStem() {
-  static const std::string stem = [] {
-    const fs::path dir = fs::temp_directory_path() / ("tava_model_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string s = (dir / "BLOCK").string();
-    if (!BlockModel().Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
-    std::atexit([] { fs::remove_all(fs::path(ModelStem()).parent_path()); });
-    return s;
-  }();
+  static const std::string stem = benchsupport::WriteModel(benchsupport::BenchFolder("tava_model_bench_"), "BLOCK", BlockModel());
   return stem;
 }
 
@@ -72,17 +67,7 @@ void BM_ReadModelFileBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadModelFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BulkReaders(benchmark::State& state) {
-  const std::string& stem = ModelStem();
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-  for (auto _ : state) {
-    tava::ReadNodeFile();
-    tava::ReadGroupFile();
-    tava::ReadElementFile();
-    tava::ReadRestraintFile();
-    tava::ReadMaterialFile();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, ModelStem());
   state.counters["nodes"] = tava::gModel.NodeCount;
   state.counters["elements"] = tava::gModel.ElementCount;
   state.SetBytesProcessed(state.iterations() * ModelBytes());

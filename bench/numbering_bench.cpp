@@ -24,6 +24,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,17 +52,11 @@ testkit::ModelBuilder BlockModel(bool chain) {
 }
 
 const std::string& Stem(bool chain) {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("tava_numbering_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("tava_numbering_bench_" + std::to_string(::getpid()))); });
-    return d;
-  }();
+  const fs::path& dir = benchsupport::BenchFolder("tava_numbering_bench_");
   static std::string stems[2];
   std::string& s = stems[chain ? 1 : 0];
   if (s.empty()) {
-    s = (dir / (chain ? "CHAIN" : "BLOCK")).string();
-    if (!BlockModel(chain).Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    s = benchsupport::WriteModel(dir, chain ? "CHAIN" : "BLOCK", BlockModel(chain));
   }
   return s;
 }
@@ -70,7 +66,6 @@ const std::string& Stem(bool chain) {
 const std::string& NonlinearStem() {
   static std::string s;
   if (s.empty()) {
-    s = fs::path(Stem(false)).replace_filename("NONLINEAR").string();
     testkit::ModelBuilder b;
     testkit::AddBlock(b, kCells, kCells, kCells, 1.0, 1.0, 1.0, 8);
     b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
@@ -84,30 +79,15 @@ const std::string& NonlinearStem() {
     b.SetOption("AnalysisTypeOption", 4);
     b.SetOption("RenumberRequestOption", 1);
     b.SetOption("NonlinearNumberingOption", 1);
-    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    s = benchsupport::WriteModel(fs::path(Stem(false)).parent_path(), "NONLINEAR", b);
   }
   return s;
 }
 
-std::vector<std::string> gArguments;
-
 // Start-up of a pass on stem, renumbered, up to the numbering.
 void StartPass(const std::string& stem) {
   using namespace tava;
-  gArguments = {"bench", "0", stem};
-  platform::SetHostArgumentsForTests(&gArguments);
-  gStart.ActiveModelBlock = nullptr;
-  InitRunState();
-  OpenUnit(0);
-  InitStoreFiles();
-  ProbeProblemFiles();
-  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
-  ReadStartupOptions();
-  DecideRenumbering();
-  ResetArrayPointers();
-  LoadNodesAndElements();
-  SizeNodeSlots();
-  AllocateNodeOrder();
+  benchsupport::StartPassUpToNodeOrder(stem);
   ModelBlock* block = nullptr;
   BuildModelBlock(block);
   RenumberRequest request{1, 0, gNumbering.NodeOrder.data(), block};
@@ -118,16 +98,7 @@ void StartPass(const std::string& stem) {
 }
 
 void BulkReaders(benchmark::State& state, const std::string& stem) {
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-  for (auto _ : state) {
-    tava::ReadNodeFile();
-    tava::ReadGroupFile();
-    tava::ReadElementFile();
-    tava::ReadRestraintFile();
-    tava::ReadMaterialFile();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, stem);
   state.counters["nodes"] = tava::gModel.NodeCount;
 }
 void BM_BulkReaders(benchmark::State& state) { BulkReaders(state, Stem(false)); }

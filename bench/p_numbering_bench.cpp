@@ -22,6 +22,8 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,16 +31,10 @@ namespace fs = std::filesystem;
 constexpr int32_t kCubes = 37;
 
 const std::string& Stem(bool modeNodes) {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("tava_p_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("tava_p_bench_" + std::to_string(::getpid()))); });
-    return d;
-  }();
+  const fs::path& dir = benchsupport::BenchFolder("tava_p_bench_");
   static std::string stems[2];
   std::string& s = stems[modeNodes ? 1 : 0];
   if (s.empty()) {
-    s = (dir / (modeNodes ? "MODES" : "INLINE")).string();
     testkit::ModelBuilder b;
     testkit::AddTetraBlockExample(b, kCubes, kCubes, kCubes);
     if (modeNodes) {
@@ -46,47 +42,22 @@ const std::string& Stem(bool modeNodes) {
       b.SetOption("AdaptiveMethodOption", 2);
       b.SetOption("PassPOrderOption", 3);
     }
-    if (!b.Write(s)) std::fprintf(stderr, "cannot write %s\n", s.c_str());
+    s = benchsupport::WriteModel(dir, modeNodes ? "MODES" : "INLINE", b);
   }
   return s;
 }
 
-std::vector<std::string> gArguments;
-
 // Start-up of a pass on stem up to the numbering.
 void StartPass(const std::string& stem) {
   using namespace tava;
-  gArguments = {"bench", "0", stem};
-  platform::SetHostArgumentsForTests(&gArguments);
-  gStart.ActiveModelBlock = nullptr;
-  InitRunState();
-  OpenUnit(0);
-  InitStoreFiles();
-  ProbeProblemFiles();
-  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
-  ReadStartupOptions();
-  DecideRenumbering();
-  ResetArrayPointers();
-  LoadNodesAndElements();
-  SizeNodeSlots();
-  AllocateNodeOrder();
+  benchsupport::StartPassUpToNodeOrder(stem);
   LoadRestraintsAndProperties();
   AllocateNumberingArrays();
   gPass.PassPOrder = gPass.HighestPOrder = gStart.POrder;
 }
 
 void BM_ReadTetraModel(benchmark::State& state) {
-  const std::string& stem = Stem(false);
-  std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
-  tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
-  for (auto _ : state) {
-    tava::ReadNodeFile();
-    tava::ReadGroupFile();
-    tava::ReadElementFile();
-    tava::ReadRestraintFile();
-    tava::ReadMaterialFile();
-    benchmark::DoNotOptimize(tava::gModel.ElementNodes.data());
-  }
+  benchsupport::TimeBulkReaders(state, Stem(false));
   state.counters["elements"] = tava::gModel.ElementCount;
 }
 BENCHMARK(BM_ReadTetraModel)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -37,26 +37,9 @@ testkit::ModelBuilder SmallPlate() {
   return b;
 }
 
-class FilePassTest : public testing::Test {
+class FilePassTest : public loading_test::ProblemFolderTest {
  protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    host_.Install();
-    folder_ = std::filesystem::temp_directory_path() / loading_test::TestFolderName() /
-              testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    stem_ = (folder_ / "PLATE").string();
-    arguments_ = {"tests_loading", "0", stem_};
-    tava::platform::SetHostArgumentsForTests(&arguments_);
-  }
-  void TearDown() override {
-    tava::platform::SetHostArgumentsForTests(nullptr);
-    tava::CloseAllStoreFiles();
-    gStart.ActiveModelBlock = nullptr;
-    tava::ResetArrayPointers();
-    std::filesystem::remove_all(folder_);
-  }
+  FilePassTest() : ProblemFolderTest("PLATE") {}
   void Write(const testkit::ModelBuilder& b) { ASSERT_TRUE(b.Write(stem_)); }
   // The start-up steps before loading: problem path and record store.
   static void OpenProblem() {
@@ -77,11 +60,6 @@ class FilePassTest : public testing::Test {
     tava::ResetArrayPointers();
     return tava::ReadNodeFile();
   }
-
-  TestHost host_;
-  std::filesystem::path folder_;
-  std::string stem_;
-  std::vector<std::string> arguments_;
 };
 
 TEST_F(FilePassTest, MissingNodeFileStopsWith2513) {

@@ -28,30 +28,9 @@ using loading_test::HostModelCopy;
 using loading_test::TestHost;
 using tava::gStart;
 
-class InertiaBlockPass : public testing::Test {
+class InertiaBlockPass : public loading_test::ProblemFolderTest {
  protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    host_.Install();
-    folder_ = std::filesystem::temp_directory_path() / loading_test::TestFolderName() /
-              testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    stem_ = (folder_ / "CUBE").string();
-    arguments_ = {"tests_loading", "0", stem_};
-    tava::platform::SetHostArgumentsForTests(&arguments_);
-  }
-  void TearDown() override {
-    tava::platform::SetHostArgumentsForTests(nullptr);
-    tava::CloseAllStoreFiles();
-    gStart.ActiveModelBlock = nullptr;
-    tava::ResetArrayPointers();
-    std::filesystem::remove_all(folder_);
-  }
-  TestHost host_;
-  std::filesystem::path folder_;
-  std::string stem_;
-  std::vector<std::string> arguments_;
+  InertiaBlockPass() : ProblemFolderTest("CUBE") {}
 };
 
 // A unit cube of one SOLID, density 2, no restraint; the reference system

@@ -5,7 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/platform.h"
 #include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
 
 namespace loading_test {
 namespace {
@@ -23,6 +26,26 @@ std::vector<T> Copy(const tava::Array2<T>& a) {
 
 std::string TestFolderName() {
   return "tava-loading-tests-" + std::to_string(std::hash<std::string>{}(TAVA_BIN_DIR) % 1000000007u);
+}
+
+void ProblemFolderTest::SetUp() {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  host_.Install();
+  folder_ = std::filesystem::temp_directory_path() / TestFolderName() /
+            testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+  stem_ = (folder_ / stem_name_).string();
+  arguments_ = {"tests_loading", "0", stem_};
+  tava::platform::SetHostArgumentsForTests(&arguments_);
+}
+
+void ProblemFolderTest::TearDown() {
+  tava::platform::SetHostArgumentsForTests(nullptr);
+  tava::CloseAllStoreFiles();
+  tava::gStart.ActiveModelBlock = nullptr;
+  tava::ResetArrayPointers();
+  std::filesystem::remove_all(folder_);
 }
 
 TestHost::TestHost() : PrintingHost("loading test") {

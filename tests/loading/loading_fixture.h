@@ -5,8 +5,12 @@
 #ifndef TAVA_TESTS_LOADING_LOADING_FIXTURE_H
 #define TAVA_TESTS_LOADING_LOADING_FIXTURE_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_host.h"
@@ -26,6 +30,24 @@ class TestHost : public testsupport::PrintingHost {
   TestHost();
   // The scroll-back lines written so far.
   std::vector<std::string> ScrollBack() const { return testsupport::ScrollBackLines(Context()); }
+};
+
+// A test whose problem stem_ (folder_ / the stem name) lies in a fresh
+// folder of its own, named by the test, with the test host installed and the
+// host arguments naming the stem; the run state's files and arrays let go and
+// the folder removed after it.
+class ProblemFolderTest : public testing::Test {
+ protected:
+  explicit ProblemFolderTest(std::string stemName) : stem_name_(std::move(stemName)) {}
+  void SetUp() override;
+  void TearDown() override;
+  TestHost host_;
+  std::filesystem::path folder_;
+  std::string stem_;
+  std::vector<std::string> arguments_;
+
+ private:
+  std::string stem_name_;
 };
 
 // Fills the run state's model as a file pass leaves it: nodes 1, 2, 4, 5, 6

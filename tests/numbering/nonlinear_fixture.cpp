@@ -1,6 +1,7 @@
 // The numbering of a nonlinear pass in this process, and the invariant
 // checker of the nonlinear numbering tests.
 #include "numbering/nonlinear_fixture.h"
+#include "numbering/numbering_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,23 +32,7 @@ void NumberOnce(const std::string& stem, const NonlinearSetup& setup, NonlinearN
                 std::vector<int32_t>& words, bool full) {
   using namespace tava;
   testsupport::SetHostArguments("0", stem);
-  gStart.ActiveModelBlock = nullptr;
-  InitRunState();
-  OpenUnit(0);
-  InitStoreFiles();
-  ProbeProblemFiles();
-  gStart.AnalysisType = ReadMasInt(kAnalysisTypeOption);
-  ReadStartupOptions();
-  DecideRenumbering();
-  ResetArrayPointers();
-  LoadNodesAndElements();
-  SizeNodeSlots();
-  AllocateNodeOrder();
-  gStart.NodeOrderActive = setup.NodeOrder.empty() ? 0 : 1;
-  for (size_t i = 0; i < setup.NodeOrder.size(); ++i)
-    gNumbering.NodeOrder(static_cast<int64_t>(i) + 1) = setup.NodeOrder[i];
-  LoadRestraintsAndProperties();
-  AllocateNumberingArrays();
+  StartPassUpToNumbering(setup.NodeOrder);
   gPass.PrintLoadVectors = 0;
 
   int32_t pairs = 0, pOrder = 0, pairNodes = 0;

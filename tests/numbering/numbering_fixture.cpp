@@ -15,16 +15,7 @@
 
 namespace numtest {
 
-Numbering NumberModel(const testkit::ModelBuilder& model, const PassSetup& setup) {
-  static int serial = 0;
-  Numbering r;
-  std::string name = "N";
-  name += std::to_string(++serial);
-  r.Stem = testsupport::ProcessStem(name);
-  if (!model.Write(r.Stem)) return r;
-  for (const auto& [ext, bytes] : setup.Files) testsupport::WriteFileBytes(r.Stem + ext, bytes);
-  testsupport::SetHostArguments(setup.Filter, r.Stem);
-
+void StartPassUpToNumbering(const std::vector<int32_t>& nodeOrder) {
   using namespace tava;
   gStart.ActiveModelBlock = nullptr;
   InitRunState();
@@ -38,10 +29,25 @@ Numbering NumberModel(const testkit::ModelBuilder& model, const PassSetup& setup
   LoadNodesAndElements();
   SizeNodeSlots();
   AllocateNodeOrder();
-  gStart.NodeOrderActive = setup.NodeOrder.empty() ? 0 : 1;
-  for (size_t i = 0; i < setup.NodeOrder.size(); ++i) gNumbering.NodeOrder(static_cast<int64_t>(i) + 1) = setup.NodeOrder[i];
+  gStart.NodeOrderActive = nodeOrder.empty() ? 0 : 1;
+  for (size_t i = 0; i < nodeOrder.size(); ++i)
+    gNumbering.NodeOrder(static_cast<int64_t>(i) + 1) = nodeOrder[i];
   LoadRestraintsAndProperties();
   AllocateNumberingArrays();
+}
+
+Numbering NumberModel(const testkit::ModelBuilder& model, const PassSetup& setup) {
+  static int serial = 0;
+  Numbering r;
+  std::string name = "N";
+  name += std::to_string(++serial);
+  r.Stem = testsupport::ProcessStem(name);
+  if (!model.Write(r.Stem)) return r;
+  for (const auto& [ext, bytes] : setup.Files) testsupport::WriteFileBytes(r.Stem + ext, bytes);
+  testsupport::SetHostArguments(setup.Filter, r.Stem);
+
+  using namespace tava;
+  StartPassUpToNumbering(setup.NodeOrder);
   gPass.SolverFileMode = setup.SolverFileMode;
   gStart.PartialModelMode = setup.PartialModelMode;
 

@@ -36,6 +36,11 @@ struct Numbering {
   std::string Stem;
 };
 
+// The start-up of a pass on the problem the host arguments name, up to the
+// numbering: the model loaded, its nodes in nodeOrder (positions 1 .. n; empty:
+// the model's order), and the numbering arrays allocated.
+void StartPassUpToNumbering(const std::vector<int32_t>& nodeOrder);
+
 // Writes the model into a fresh folder and numbers it.
 Numbering NumberModel(const testkit::ModelBuilder& model, const PassSetup& setup = {});
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kBEAM3D = 4;
 
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 // The global loads of a pass by node: free equations from .LDS (.IDA), the
 // reaction numbers of .ITP from .IRF.
@@ -75,19 +70,13 @@ PassLoads ReadPassLoads(const std::string& stem) {
   return p;
 }
 
-class EndForcePass : public ::testing::Test {
+class EndForcePass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("endforces");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  EndForcePass() : ScratchFolderTest("endforces", "MODEL") {}
   void Run(const testkit::ModelBuilder& b) {
     ASSERT_TRUE(b.Write(stem_));
     ASSERT_EQ(pipetest::RunPassesInChild(stem_, dir_), 0);
   }
-  std::string dir_, stem_;
 };
 
 // A chain of `count` unit BEAM3D elements along x (element e from node e to

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/output_readers.h"
 
@@ -70,28 +71,15 @@ PassResult ReadPass(const std::string& stem) {
   return r;
 }
 
-// Runs tava-host on stem in its folder; the exit status.
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
-class InertiaPass : public ::testing::Test {
+class InertiaPass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("inertia");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  InertiaPass() : ScratchFolderTest("inertia", "MODEL") {}
   void Run(const testkit::ModelBuilder& b) {
     ASSERT_TRUE(b.Write(stem_));
     ASSERT_EQ(pipetest::RunPassesInChild(stem_, dir_), 0);
   }
-  std::string dir_, stem_;
 };
 
 // A 3 x 2 x 2 block of unit bricks at the origin, density 7, no restraint,

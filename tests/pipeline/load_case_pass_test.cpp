@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -27,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Loads = std::map<int32_t, std::array<double, 6>>;
 
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 // What a pass wrote: the equation numbers of .IDA (and the reaction numbers
 // of .ITP), the .LDS records and the .IRF records.
@@ -92,20 +87,14 @@ PassFiles ReadPass(const std::string& stem) {
   return f;
 }
 
-class LoadCasePass : public ::testing::Test {
+class LoadCasePass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("loadpass");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/MODEL";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  LoadCasePass() : ScratchFolderTest("loadpass", "MODEL") {}
   PassFiles Run(const testkit::ModelBuilder& b) {
     EXPECT_TRUE(b.Write(stem_));
     EXPECT_EQ(RunHost(stem_), 0);
     return ReadPass(stem_);
   }
-  std::string dir_, stem_;
 };
 
 // A 2 x 1 plate of unit SHELL4 cells, nodes 1 and 4 fixed; node numbers

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
@@ -58,15 +59,9 @@ PassLoads ReadPassLoads(const std::string& stem) {
   return out;
 }
 
-class LoadPassTest : public ::testing::Test {
+class LoadPassTest : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("loadpass");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/LOADS";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
+  LoadPassTest() : ScratchFolderTest("loadpass", "LOADS") {}
   // Load case 1 active with element loads; material 1.
   void Prepare(ModelBuilder& b) {
     b.AddMaterial(1, 2.0e11f, 0.3f, 7800.0f);
@@ -88,7 +83,6 @@ class LoadPassTest : public ::testing::Test {
     EXPECT_TRUE(b.Write(stem_));
     return pipetest::RunPassesInChild(stem_, dir_);
   }
-  std::string dir_, stem_;
 };
 
 Force Sum(const PassLoads& loads) {

@@ -12,20 +12,14 @@
 #include <vector>
 
 #include "pipeline/pass_runner.h"
+#include "pipeline/scratch_test.h"
 #include "testkit/output_readers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs tava-host on stem in its folder; the exit status.
-int RunHost(const std::string& stem) {
-  const std::string dir = fs::path(stem).parent_path().string();
-  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
-                              "' < /dev/null > /dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using pipetest::RunHost;
 
 std::vector<uint8_t> Bytes(const std::vector<int32_t>& words) {
   std::vector<uint8_t> b(4 * words.size());
@@ -63,15 +57,9 @@ std::vector<int32_t> Concat(std::vector<int32_t> a, const std::vector<int32_t>& 
   return a;
 }
 
-class NumberingPass : public ::testing::Test {
+class NumberingPass : public pipetest::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = pipetest::MakeScratchDir("numbering");
-    ASSERT_FALSE(dir_.empty());
-    stem_ = dir_ + "/PLATE";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_, stem_;
+  NumberingPass() : ScratchFolderTest("numbering", "PLATE") {}
 };
 
 TEST_F(NumberingPass, PlateGivesTheEquationFileWorkedOutByHand) {

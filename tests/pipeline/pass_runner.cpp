@@ -217,4 +217,12 @@ void SetMasFieldOnDisk(const std::string& stem, int32_t record, int32_t field, i
   WriteAll(stem + ".MAS", bytes);
 }
 
+int RunHost(const std::string& stem) {
+  const std::string dir = std::filesystem::path(stem).parent_path().string();
+  const std::string command = "cd '" + dir + "' && '" + std::string(TAVA_BIN_DIR) + "/tava-host' 0 '" + stem +
+                              "' < /dev/null > /dev/null 2>&1";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 }  // namespace pipetest

@@ -35,6 +35,10 @@ int32_t MasField(const std::string& stem, int32_t record, int32_t field);
 int RunPassesInChild(const std::string& stem, const std::string& cwd, int passes = 1,
                      const std::function<void(int)>& beforePass = {});
 
+// Runs tava-host on stem (filter 0) in its folder, its output dropped; the
+// exit status (-1 on a signal).
+int RunHost(const std::string& stem);
+
 // A small plate (2 x 1 SHELL4 cells) with one restrained edge, one nodal load
 // in load case 1, and .MAS set for analysis kind `kind`.
 testkit::ModelBuilder SmallPlate(int32_t kind);
