@@ -68,19 +68,8 @@ class BeamLoadTest : public ::testing::Test {
   // Writes the model, opens the problem and loads the model; the report
   // counts as open (its lines are caught).
   void Open(const std::string& name) {
-    const std::string stem = testsupport::ProcessStem(name);
-    ASSERT_TRUE(testsupport::WriteProblem(b_, stem));
-    testsupport::SetPathStem(host_.Context(), stem);  // a stop's run log goes beside the problem
-    tava::CloseUnit(0);
-    tava::InitRunState();
-    tava::OpenUnit(0);
-    tava::InitStoreFiles();
-    tava::ProbeProblemFiles();
-    tava::gModel = tava::ModelArrays{};
-    tava::gElement = tava::CurrentElementBlock{};
-    tava::ResetModelFileIterators();
-    tava::LoadNodesAndElements();
-    tava::LoadRestraintsAndProperties();
+    testsupport::SetPathStem(host_.Context(), testsupport::ProcessStem(name));  // a stop's run log goes beside the problem
+    ASSERT_FALSE(testsupport::LoadProblemForPass(b_, name).empty());
     ASSERT_GT(tava::gModel.HighestElement, 0);
     tava::gUnits.ReportOpen = 1;
     tava::gPass.MomentLoadSwitch = 0;

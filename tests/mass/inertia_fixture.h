@@ -45,18 +45,7 @@ class InertiaTest : public ::testing::Test {
   // Writes the model, opens the problem and loads the model; the
   // LoadVector is zero with HighestNode x DofPerNode entries.
   void Open(const std::string& name) {
-    const std::string stem = testsupport::ProcessStem(name);
-    ASSERT_TRUE(testsupport::WriteProblem(b_, stem));
-    tava::CloseUnit(0);
-    tava::InitRunState();
-    tava::OpenUnit(0);
-    tava::InitStoreFiles();
-    tava::ProbeProblemFiles();
-    tava::gModel = tava::ModelArrays{};
-    tava::gElement = tava::CurrentElementBlock{};
-    tava::ResetModelFileIterators();
-    tava::LoadNodesAndElements();
-    tava::LoadRestraintsAndProperties();
+    ASSERT_FALSE(testsupport::LoadProblemForPass(b_, name).empty());
     ASSERT_GT(tava::gModel.HighestNode, 0);
     ASSERT_GT(tava::gModel.DofPerNode, 0);
     tava::gWork.LoadVector.Allocate(static_cast<int64_t>(tava::gModel.HighestNode) * tava::gModel.DofPerNode);

@@ -9,6 +9,10 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "run/run.h"
+#include "run/run_state.h"
+#include "store/model.h"
+#include "store/store.h"
 
 namespace testsupport {
 namespace {
@@ -76,6 +80,22 @@ bool WriteProblem(const testkit::ModelBuilder& builder, const std::string& stem)
   if (!written) std::fprintf(stderr, "cannot write problem %s\n", stem.c_str());
   SetHostArguments("", stem);
   return written;
+}
+
+std::string LoadProblemForPass(const testkit::ModelBuilder& builder, const std::string& name) {
+  const std::string stem = ProcessStem(name);
+  if (!WriteProblem(builder, stem)) return {};
+  tava::CloseUnit(0);
+  tava::InitRunState();
+  tava::OpenUnit(0);
+  tava::InitStoreFiles();
+  tava::ProbeProblemFiles();
+  tava::gModel = tava::ModelArrays{};
+  tava::gElement = tava::CurrentElementBlock{};
+  tava::ResetModelFileIterators();
+  tava::LoadNodesAndElements();
+  tava::LoadRestraintsAndProperties();
+  return stem;
 }
 
 }  // namespace testsupport

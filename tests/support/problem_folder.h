@@ -42,6 +42,13 @@ void SetHostArguments(const std::string& mode, const std::string& stem);
 // cannot) and names it on the host's command line with a blank mode.
 bool WriteProblem(const testkit::ModelBuilder& builder, const std::string& stem);
 
+// Writes the builder's problem as NAME in this process's folder and loads it
+// as a pass does before its numbering: a fresh run state, the report unit,
+// the store files, and the nodes, elements, restraints and properties read
+// from the model files. Returns the problem stem; empty when the problem
+// could not be written.
+std::string LoadProblemForPass(const testkit::ModelBuilder& builder, const std::string& name);
+
 }  // namespace testsupport
 
 #endif  // TAVA_TESTS_SUPPORT_PROBLEM_FOLDER_H
