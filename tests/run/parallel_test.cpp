@@ -1,0 +1,60 @@
+#include "run/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace tava {
+namespace {
+
+struct LimitGuard {
+  explicit LimitGuard(int32_t n) { SetWorkerThreadLimit(n); }
+  ~LimitGuard() { SetWorkerThreadLimit(0); }
+};
+
+// Every item is visited once, ranges are contiguous and in worker order, for
+// counts around the range boundaries and several thread limits.
+TEST(Parallel, RangesCoverEveryItemOnceInWorkerOrder) {
+  for (int32_t threads : {1, 2, 3, 7, 16}) {
+    const LimitGuard limit(threads);
+    for (int64_t count : {0, 1, 2, 5, 99, 100, 101, 1000, 12345}) {
+      for (int64_t minItems : {1, 10, 100}) {
+        const int32_t ranges = RangeCount(count, minItems);
+        std::vector<int64_t> firsts(static_cast<size_t>(ranges), -1), lasts(static_cast<size_t>(ranges), -1);
+        std::vector<std::atomic<int32_t>> seen(static_cast<size_t>(count + 1));
+        ForEachRange(count, minItems, [&](int64_t first, int64_t last, int32_t worker) {
+          firsts[static_cast<size_t>(worker)] = first;
+          lasts[static_cast<size_t>(worker)] = last;
+          for (int64_t i = first; i <= last; ++i) ++seen[static_cast<size_t>(i)];
+        });
+        for (int64_t i = 1; i <= count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << count << " " << i;
+        ASSERT_LE(ranges, threads);
+        if (count > 0) {
+          ASSERT_GE(ranges, 1);
+          EXPECT_EQ(firsts.front(), 1);
+          EXPECT_EQ(lasts.back(), count);
+        }
+        for (int32_t r = 1; r < ranges; ++r) EXPECT_EQ(firsts[static_cast<size_t>(r)], lasts[static_cast<size_t>(r - 1)] + 1);
+        if (ranges > 1) {
+          for (int32_t r = 0; r < ranges; ++r) EXPECT_GE(lasts[static_cast<size_t>(r)] - firsts[static_cast<size_t>(r)] + 1, minItems);
+        }
+      }
+    }
+  }
+}
+
+TEST(Parallel, AFailureInARangeReachesTheCallerAfterEveryRangeEnds) {
+  const LimitGuard limit(4);
+  std::atomic<int64_t> done{0};
+  EXPECT_THROW(ForEachRange(4000, 1, [&](int64_t first, int64_t last, int32_t worker) {
+                 if (worker == 2) throw std::runtime_error("range 2");
+                 done += last - first + 1;
+               }),
+               std::runtime_error);
+  EXPECT_EQ(done, 3000);
+}
+
+}  // namespace
+}  // namespace tava
