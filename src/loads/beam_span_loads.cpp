@@ -136,18 +136,18 @@ int32_t SpanLoadComponent(int32_t element, int32_t loadCase, int32_t code, const
 struct BeamAxes {
   double X[3], Y[3], Z[3];
   double L = 0.0;
+  beam::BeamTriad triad;  // built once for all loads of the element
   bool formed = false;
   int32_t codes[2] = {0, 0};
   bool released = false;
 };
 
-// The axes, length and release codes of the current element; a zero length
-// stops the run.
+// The axes, length, triad and release codes of the current element; a zero
+// length stops the run.
 BeamAxes ReadBeamAxes(int32_t& element) {
   BeamAxes a;
-  GetBeamAxisPoints(element, a.X, a.Y, a.Z);
-  double none[1] = {};
-  a.formed = TransformWithBeamTriad(6, a.L, a.X, a.Y, a.Z, none) == 0;
+  beam::FindBeamAxes(element, a.X, a.Y, a.Z, a.L);
+  a.formed = beam::BuildBeamTriad(a.X, a.Y, a.Z, a.L, a.triad) == 0;
   beam::ReadEndReleaseCodes(a.codes);
   a.released = a.codes[0] != 0 || a.codes[1] != 0;
   return a;
@@ -158,7 +158,7 @@ BeamAxes ReadBeamAxes(int32_t& element) {
 void DeliverLoad(BeamAxes& a, double (&F)[12], bool toEndForces, double (&T)[12]) {
   if (a.released) ApplyEndReleases(F, a.codes, a.L);
   if (toEndForces) beam::AddToElementEndForces(F);
-  TransformWithBeamTriad(4, a.L, a.X, a.Y, a.Z, F);
+  beam::TransformWithTriad(a.triad, 4, F);
   for (int k = 0; k < 12; ++k) T[k] += F[k];
 }
 
@@ -182,7 +182,7 @@ void AddBeamPointLoads(int32_t& element, int32_t& loadCase) {
     const float position = ReadStoreReal(kStoreBML, element, BeamLoadStore::ConcentratedPositionField(loadCase, p));
     double V[6] = {};
     V[k - 1] = ReadStoreReal(kStoreBML, element, BeamLoadStore::ConcentratedValueField(loadCase, p));
-    if (code > kGlobalCodeOffset) TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, V);
+    if (code > kGlobalCodeOffset) beam::TransformWithTriad(a.triad, 2, V);
 
     const double L = a.L, x = static_cast<double>(position) * L, xi = x / L;
     const double H1 = 1.0 - 3.0 * xi * xi + 2.0 * xi * xi * xi, H3 = 3.0 * xi * xi - 2.0 * xi * xi * xi;
@@ -240,8 +240,8 @@ void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase) {
     W1[k - 1] = P1;
     W2[k - 1] = P2;
     if (code > kGlobalCodeOffset) {
-      TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, W1);
-      TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, W2);
+      beam::TransformWithTriad(a.triad, 2, W1);
+      beam::TransformWithTriad(a.triad, 2, W2);
     }
     double F[12];
     beam::LinearLoadEndForces(W1, W2, static_cast<double>(X1) * a.L, static_cast<double>(X2) * a.L, a.L, F);
