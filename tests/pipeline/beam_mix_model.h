@@ -4,7 +4,8 @@
 // releases, tapered BEAM3D with their own releases, PIPE and quarter-turn
 // ELBOW elements; span loads (concentrated and distributed, element and
 // global axes) in cases 1 and 3, gravity in case 2, gravity with rigid
-// rotation in case 3, the clamped-arc elbow loads when moments is set.
+// rotation in case 3, the clamped-arc elbow loads when moments is set. And
+// the plain frame under gravity.
 #ifndef TAVA_TESTS_PIPELINE_BEAM_MIX_MODEL_H
 #define TAVA_TESTS_PIPELINE_BEAM_MIX_MODEL_H
 
@@ -89,6 +90,25 @@ inline testkit::ModelBuilder BeamMixModel(int32_t bays, bool moments) {
   ilc.SetFloats(3, 24, {0.0f, 0.0f, 0.3f});       // global angular velocity
   ilc.SetFloats(3, 27, {0.01f, 0.0f, 0.0f});      // global angular acceleration
   ilc.SetFloats(3, 30, {1.0f, 2.0f, 0.0f});       // origin of the inertial frame
+  return b;
+}
+
+// The frame alone under gravity in case 1 (the beam load bench's model):
+// with more than 16 384 joints its load reduction runs in node ranges.
+inline testkit::ModelBuilder GravityFrameModel(int32_t bays) {
+  testkit::ModelBuilder b;
+  testkit::MeshOptions o;
+  o.Sets.RealSet = 1;
+  testkit::AddFrame(b, bays, bays, bays, bays, bays, bays, o);
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+  b.AddRealConstants(1, {0.01f, 8.3e-6f, 8.3e-6f, 1.4e-5f, 0.0f, 0.0f, 0.0f});
+  for (int32_t n = 1; n <= (bays + 1) * (bays + 1); ++n) b.AddRestraint(n, 111111);
+  b.SetOption("AnalysisTypeOption", 0);
+  b.SetOption("LoadCaseFlags", 1, 1);
+  b.SetOption("GravityOption", 1);
+  testkit::StoreFileWriter& ilc = b.Store(".ILC", 40, 50);
+  ilc.SetInt(1, 3, 1);
+  ilc.SetFloats(1, 15, {0.0f, 0.0f, -9.81f});
   return b;
 }
 
