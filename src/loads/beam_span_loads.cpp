@@ -54,28 +54,35 @@ void LinearLoadEndForces(const double (&W1)[6], const double (&W2)[6], double x1
     d[n] = p2 - p1;
   }
   const double L2 = L * L, L3 = L2 * L;
-  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives H1' .. H4'.
+  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives
+  // H1' .. H4'. The end forces take N1, N2 of the axial force and torque,
+  // H1 .. H4 of the transverse forces and the derivatives of the bending
+  // moments only; the others are not formed (they are set to 0, never read).
   double N1[6], N2[6], H1[6], H2[6], H3[6], H4[6], dH1[6], dH2[6], dH4[6];
   for (int i = 0; i < 6; ++i) {
+    N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
     // A component without load has only zero integrals (inertia loads carry
     // no moments, span loads one component).
-    if (W1[i] == 0.0 && W2[i] == 0.0) {
-      N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
-      continue;
-    }
+    if (W1[i] == 0.0 && W2[i] == 0.0) continue;
     const double A = (W2[i] - W1[i]) / (x2 - x1);
     const double B = (W1[i] * x2 - W2[i] * x1) / (x2 - x1);
     const double S0 = A * d[2] / 2.0 + B * d[1];
     const double S1 = A * d[3] / 3.0 + B * d[2] / 2.0;
+    if (i == 0 || i == 3) {  // wx, mx
+      N1[i] = S0 - S1 / L;
+      N2[i] = S1 / L;
+      continue;
+    }
     const double S2 = A * d[4] / 4.0 + B * d[3] / 3.0;
-    const double twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
-    const double S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
-    N1[i] = S0 - S1 / L;
-    N2[i] = S1 / L;
-    H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
-    H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
-    H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
-    H4[i] = S3 / L2 - S2 / L;
+    if (i == 1 || i == 2) {  // wy, wz
+      const double twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
+      const double S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
+      H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
+      H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
+      H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
+      H4[i] = S3 / L2 - S2 / L;
+      continue;
+    }
     dH1[i] = -6.0 * S1 / L2 + 6.0 * S2 / L3;  // H3' = -H1'
     dH2[i] = S0 - 4.0 * S1 / L + 3.0 * S2 / L2;
     dH4[i] = 3.0 * S2 / L2 - 2.0 * S1 / L;

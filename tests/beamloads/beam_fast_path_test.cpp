@@ -2,11 +2,14 @@
 // bit: the axes and length of FindBeamAxes against GetBeamAxisPoints and the
 // length TransformWithBeamTriad computes, and every transform mode of a
 // triad built once against TransformWithBeamTriad, over line elements of
-// every orientation, with node 3, with an angle, and along the vertical.
+// every orientation, with node 3, with an angle, and along the vertical; and
+// the fixed-end integrals, which form only the terms the end forces take,
+// against all integrals of every component.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "beam_fixture.h"
 #include "loads/beam_load_support.h"
@@ -74,6 +77,68 @@ TEST_F(BeamLoadTest, AxesAndTriadBuiltOnceMatchTheGeneralRoutinesBitForBit) {
     }
   }
   EXPECT_GT(formed, kElements * 9 / 10);
+}
+
+// Every integral of every loaded component, the end forces taken from them.
+void AllIntegralsEndForces(const double (&W1)[6], const double (&W2)[6], double x1, double x2, double L,
+                           double (&F)[12]) {
+  const double twoFifths = static_cast<double>(0.4f), oneFifth = static_cast<double>(0.2f);
+  double d[6] = {};
+  double p1 = 1.0, p2 = 1.0;
+  for (int n = 1; n <= 5; ++n) {
+    p1 *= x1, p2 *= x2;
+    d[n] = p2 - p1;
+  }
+  const double L2 = L * L, L3 = L2 * L;
+  double N1[6], N2[6], H1[6], H2[6], H3[6], H4[6], dH1[6], dH2[6], dH4[6];
+  for (int i = 0; i < 6; ++i) {
+    if (W1[i] == 0.0 && W2[i] == 0.0) {
+      N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
+      continue;
+    }
+    const double A = (W2[i] - W1[i]) / (x2 - x1);
+    const double B = (W1[i] * x2 - W2[i] * x1) / (x2 - x1);
+    const double S0 = A * d[2] / 2.0 + B * d[1];
+    const double S1 = A * d[3] / 3.0 + B * d[2] / 2.0;
+    const double S2 = A * d[4] / 4.0 + B * d[3] / 3.0;
+    const double twoS3 = twoFifths * A * d[5] + B * d[4] / 2.0;
+    const double S3 = oneFifth * A * d[5] + B * d[4] / 4.0;
+    N1[i] = S0 - S1 / L;
+    N2[i] = S1 / L;
+    H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
+    H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
+    H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
+    H4[i] = S3 / L2 - S2 / L;
+    dH1[i] = -6.0 * S1 / L2 + 6.0 * S2 / L3;
+    dH2[i] = S0 - 4.0 * S1 / L + 3.0 * S2 / L2;
+    dH4[i] = 3.0 * S2 / L2 - 2.0 * S1 / L;
+  }
+  F[0] = N1[0], F[6] = N2[0], F[3] = N1[3], F[9] = N2[3];
+  F[1] = H1[1] + dH1[5], F[7] = H3[1] - dH1[5];
+  F[2] = H1[2] - dH1[4], F[8] = H3[2] + dH1[4];
+  F[5] = H2[1] + dH2[5], F[11] = H4[1] + dH4[5];
+  F[4] = -H2[2] + dH2[4], F[10] = -H4[2] + dH4[4];
+}
+
+TEST(BeamEndForceIntegrals, TheTermsTheEndForcesTakeMatchAllIntegralsBitForBit) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> load(-50.0, 50.0), unit(0.0, 1.0), length(0.01, 40.0);
+  for (int trial = 0; trial < 20000; ++trial) {
+    double W1[6], W2[6];
+    for (int i = 0; i < 6; ++i) {
+      const int pick = static_cast<int>(unit(random) * 4.0);  // unloaded, -0 at one end, or loaded
+      W1[i] = pick == 0 ? 0.0 : pick == 1 ? -0.0 : load(random);
+      W2[i] = pick == 0 ? 0.0 : load(random);
+    }
+    const double L = length(random);
+    double x1 = trial % 3 == 0 ? 0.0 : unit(random) * L, x2 = trial % 3 == 0 ? L : unit(random) * L;
+    if (x2 < x1) std::swap(x1, x2);
+    if (x1 == x2) continue;
+    double want[12], got[12];
+    AllIntegralsEndForces(W1, W2, x1, x2, L, want);
+    tava::beam::LinearLoadEndForces(W1, W2, x1, x2, L, got);
+    ASSERT_TRUE(SameBits(want, got, 12)) << "trial " << trial;
+  }
 }
 
 }  // namespace
