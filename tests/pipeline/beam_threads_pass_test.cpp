@@ -2,7 +2,7 @@
 // frame of every beam load (span loads, releases, tapered members, pipes,
 // elbows with and without moments, gravity and rigid rotation) and the plain
 // frame under gravity, whose load reduction runs in node ranges. .LDS, .FRC,
-// .MAS and .OUT are compared byte for byte.
+// .MAS and .OUT (but for its date and time line) are compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +27,11 @@ class BeamThreadsPass : public pipetest::ScratchFolderTest {
     EXPECT_EQ(pipetest::RunPassesInChild(stem_, dir_, 1, [threads](int) { tava::SetWorkerThreadLimit(threads); }), 0);
     std::vector<std::vector<uint8_t>> files;
     for (const char* ext : kOutputs) files.push_back(pipetest::ReadAll(stem_ + ext));
+    // The report's "Date ... Time:" line tells when the pass ran.
+    std::string report(files.back().begin(), files.back().end());
+    const size_t date = report.find("Date        :");
+    if (date != std::string::npos) report.erase(date, report.find('\n', date) - date);
+    files.back().assign(report.begin(), report.end());
     return files;
   }
   void ExpectSameBytes(const testkit::ModelBuilder& b, const char* name) {
