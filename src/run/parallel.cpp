@@ -11,6 +11,7 @@ namespace tava {
 namespace {
 
 std::atomic<int32_t> gWorkerLimit{0};
+thread_local bool tInDeferrableItem = false;
 
 int32_t MachineThreads() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -57,6 +58,14 @@ void ForEachRange(int64_t count, int64_t minItems,
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+DeferrableItem::DeferrableItem() : outer_(tInDeferrableItem) { tInDeferrableItem = true; }
+
+DeferrableItem::~DeferrableItem() { tInDeferrableItem = outer_; }
+
+void LeaveDeferrableItem() {
+  if (tInDeferrableItem) throw ItemNeedsCallingThread{};
 }
 
 }  // namespace tava

@@ -37,6 +37,29 @@ void ForEachRange(int64_t count, int64_t minItems,
 // The number of ranges ForEachRange(count, minItems, ...) makes.
 int32_t RangeCount(int64_t count, int64_t minItems);
 
+// ------------------------------------------------ items left to the caller
+// While a DeferrableItem is alive on a thread, a stop, a message box, a
+// report line or a record-store read on that thread throws
+// ItemNeedsCallingThread before it does anything: the body drops what the
+// item computed and marks it, and the caller's sequential path takes the item
+// again in its turn, so the stop text, the report and the reads come in the
+// order of the sequential loop.
+struct ItemNeedsCallingThread {};
+
+class DeferrableItem {
+ public:
+  DeferrableItem();
+  ~DeferrableItem();
+  DeferrableItem(const DeferrableItem&) = delete;
+  DeferrableItem& operator=(const DeferrableItem&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// Throws ItemNeedsCallingThread inside a DeferrableItem; nothing elsewhere.
+void LeaveDeferrableItem();
+
 }  // namespace tava
 
 #endif  // TAVA_RUN_PARALLEL_H
