@@ -141,6 +141,15 @@ void ComputeSplitSixNodeFaceLoad(int32_t& sign);
 // Element end forces (.FRC).
 void WriteElementEndForces(int32_t& element);
 void WriteEndForceIndex();
+// One .FRC record as it lies in the file: the element and its twelve end
+// forces (element axes). Formed ahead for a run of elements, the records
+// are written as WriteElementEndForces writes them one by one (the same
+// records, numbers and index), in one piece.
+struct EndForceRecord {
+  int32_t Element = 0;
+  float Forces[12] = {};
+};
+void WriteEndForceRecords(const EndForceRecord* records, int32_t count);
 // Beam span loads.
 void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
 void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);

@@ -2,7 +2,7 @@
 // frame of every beam load (span loads, releases, tapered members, pipes,
 // elbows with and without moments, gravity and rigid rotation) and the plain
 // frame under gravity, whose load reduction runs in node ranges. .LDS, .FRC,
-// .MAS and .OUT (but for its date and time line) are compared byte for byte.
+// .MAS and .OUT are compared byte for byte, the clock stopped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "pipeline/beam_mix_model.h"
 #include "pipeline/pass_runner.h"
 #include "pipeline/scratch_test.h"
+#include "platform/platform.h"
 #include "run/parallel.h"
 
 namespace {
@@ -24,14 +25,16 @@ class BeamThreadsPass : public pipetest::ScratchFolderTest {
   // The outputs of a pass of b on `threads` threads, the model written anew.
   std::vector<std::vector<uint8_t>> Run(const testkit::ModelBuilder& b, int32_t threads) {
     EXPECT_TRUE(b.Write(stem_));
-    EXPECT_EQ(pipetest::RunPassesInChild(stem_, dir_, 1, [threads](int) { tava::SetWorkerThreadLimit(threads); }), 0);
+    // The report's date and time come from a clock that stands still, before
+    // the pass starts: its elapsed seconds in .MAS are 0.
+    auto stopClock = [threads](int) {
+      tava::SetWorkerThreadLimit(threads);
+      tava::platform::SetClockForTests([] { return int64_t{0}; },
+                                       [] { return tava::platform::LocalDateTime{2027, 1, 15, 8, 0, 0}; });
+    };
+    EXPECT_EQ(pipetest::RunPassesInChild(stem_, dir_, 1, stopClock), 0);
     std::vector<std::vector<uint8_t>> files;
     for (const char* ext : kOutputs) files.push_back(pipetest::ReadAll(stem_ + ext));
-    // The report's "Date ... Time:" line tells when the pass ran.
-    std::string report(files.back().begin(), files.back().end());
-    const size_t date = report.find("Date        :");
-    if (date != std::string::npos) report.erase(date, report.find('\n', date) - date);
-    files.back().assign(report.begin(), report.end());
     return files;
   }
   void ExpectSameBytes(const testkit::ModelBuilder& b, const char* name) {
