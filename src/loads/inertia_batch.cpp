@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "loads/loads.h"
 #include "run/parallel.h"
@@ -15,8 +16,11 @@
 namespace tava {
 namespace {
 
-// Fewer elements than this per thread are not worth a thread.
+// Fewer elements (or additions) than this per thread are not worth a thread.
 constexpr int64_t kElementsPerRange = 512;
+constexpr int64_t kAdditionsPerRange = 1 << 14;
+// The threads' node ranges read each block at most this many times on the whole.
+constexpr int64_t kMostReadsPerBlock = 4;
 
 bool IsBeamOrElbow(int32_t kind) {
   return kind == kBEAM2D || kind == kBEAM3D || kind == kPIPE || kind == kELBOW;
@@ -83,6 +87,7 @@ void InertiaLoadBatch::Form(int32_t order, int32_t lc, int32_t code, int32_t fir
   const size_t blocks = static_cast<size_t>((count + kBlockElements - 1) / kBlockElements);
   if (additions_.size() < blocks) additions_.resize(blocks);
   if (beams_.size() < blocks) beams_.resize(blocks);
+  summaries_.assign(blocks, BlockSummary{});
   FormBlocks(count, [&](int32_t block) { FormBlock(block, order, lc, code, beamRoutines); });
   gElement.LastFetchedElement = 0;
 }
@@ -128,6 +133,57 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
       gElement.LastFetchedElement = 0;
     }
   }
+  BlockSummary& summary = summaries_[static_cast<size_t>(block)];
+  summary.Plain = true;
+  for (int64_t k = from; k < to && summary.Plain; ++k) {
+    const ItemKind kind = items_[static_cast<size_t>(k)].Kind;
+    summary.Plain = kind == kNodal || kind == kNoLoad;
+  }
+  summary.LowestNode = std::numeric_limits<int32_t>::max();
+  summary.HighestNode = std::numeric_limits<int32_t>::min();
+  for (const InertiaAddition& a : additions) {
+    summary.LowestNode = std::min(summary.LowestNode, a.Node);
+    summary.HighestNode = std::max(summary.HighestNode, a.Node);
+  }
+}
+
+bool InertiaLoadBatch::AddAll() {
+  for (const BlockSummary& s : summaries_)
+    if (!s.Plain) return false;
+  const size_t blocks = summaries_.size();
+  int64_t total = 0;
+  int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
+  for (size_t b = 0; b < blocks; ++b) {
+    total += static_cast<int64_t>(additions_[b].size());
+    lowest = std::min(lowest, summaries_[b].LowestNode);
+    highest = std::max(highest, summaries_[b].HighestNode);
+  }
+  if (total == 0) return true;
+  auto addNodes = [&](int32_t low, int32_t high) {
+    for (size_t b = 0; b < blocks; ++b) {
+      if (summaries_[b].HighestNode < low || summaries_[b].LowestNode > high) continue;
+      AddInertiaAdditionsOfNodes(additions_[b].data(), static_cast<int32_t>(additions_[b].size()), low, high);
+    }
+  };
+  // Node range t of the threads' ranges; each thread reads the blocks that
+  // reach into its range. Where node numbers are scattered over the blocks
+  // so that the threads would read them all many times, one thread adds.
+  const int32_t ranges = RangeCount(total, kAdditionsPerRange);
+  const int64_t span = int64_t{highest} - lowest + 1;
+  auto rangeStart = [&](int64_t t) { return static_cast<int32_t>(lowest + span * t / ranges); };
+  int64_t reads = 0;
+  for (int32_t t = 0; t < ranges; ++t) {
+    const int32_t low = rangeStart(t), high = rangeStart(t + 1) - 1;
+    for (const BlockSummary& s : summaries_) reads += s.HighestNode >= low && s.LowestNode <= high ? 1 : 0;
+  }
+  if (ranges <= 1 || reads > kMostReadsPerBlock * static_cast<int64_t>(blocks)) {
+    addNodes(lowest, highest);
+    return true;
+  }
+  ForEachRange(ranges, 1, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t t = first - 1; t < last; ++t) addNodes(rangeStart(t), rangeStart(t + 1) - 1);
+  });
+  return true;
 }
 
 const InertiaLoadBatch::Item* InertiaLoadBatch::Find(int32_t e) const {
@@ -158,6 +214,7 @@ void AddElementRangeInertiaLoads(int32_t order, int32_t first, int32_t last) {
   for (int64_t from = std::max(first, 1); from <= last; from += chunk) {
     const int32_t to = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, last));
     batch.Form(order, 0, 0, static_cast<int32_t>(from), to, /*beamRoutines=*/false);
+    if (batch.AddAll()) continue;
     for (int32_t e = static_cast<int32_t>(from); e <= to; ++e) {
       int32_t count = 0;
       if (const InertiaAddition* additions = batch.Additions(e, count)) {

@@ -43,6 +43,12 @@ class InertiaLoadBatch {
   // Element e's beam or elbow result, or null when left to the sequential path.
   const FormedBeamInertia* Beam(int32_t e) const;
 
+  // When every element of the batch was formed into additions (or has no
+  // load), adds them all as element by element would, on worker threads that
+  // each own a range of nodes and take its additions in element order;
+  // false, adding nothing, when some element is the sequential path's.
+  bool AddAll();
+
  private:
   enum ItemKind : int8_t { kLeftToCaller, kNoLoad, kNodal, kBeamResult };
   struct Item {
@@ -56,6 +62,13 @@ class InertiaLoadBatch {
   std::vector<Item> items_;
   std::vector<std::vector<InertiaAddition>> additions_;  // per block of elements
   std::vector<std::vector<FormedBeamInertia>> beams_;    // per block
+  // Per block: the lowest and highest node of its additions, and whether
+  // every element of it has additions or no load.
+  struct BlockSummary {
+    int32_t LowestNode = 0, HighestNode = -1;
+    bool Plain = true;
+  };
+  std::vector<BlockSummary> summaries_;
 };
 
 // Every element's mass and the point at which the mass properties count it.

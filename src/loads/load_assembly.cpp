@@ -197,16 +197,17 @@ int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* 
   return made;
 }
 
-void AddInertiaAdditions(const InertiaAddition* additions, int32_t count) {
+void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode,
+                                int32_t lastNode) {
   if (gLoad.AssemblyPOrder <= 0) {
     // A node-ordered vector: AddNodalComponents inline.
     Array1<double>& loads = gWork.LoadVector;
     const int64_t size = loads.size(), dofPerNode = gModel.DofPerNode;
-    const int32_t highest = gModel.HighestNode;
+    const int32_t low = std::max(firstNode, 1), high = std::min(lastNode, gModel.HighestNode);
     double* to = loads.data();
     for (int32_t k = 0; k < count; ++k) {
       const InertiaAddition& a = additions[k];
-      if (a.Node < 1 || a.Node > highest) continue;
+      if (a.Node < low || a.Node > high) continue;
       const int64_t base = dofPerNode * (a.Node - 1);
       const int64_t last = std::min<int64_t>(std::clamp(a.Count, 0, 6), size - base);
       for (int64_t j = 0; j < last; ++j) to[base + j] += j < 3 ? a.Values[j] : 0.0;
@@ -215,9 +216,14 @@ void AddInertiaAdditions(const InertiaAddition* additions, int32_t count) {
   }
   for (int32_t k = 0; k < count; ++k) {
     const InertiaAddition& a = additions[k];
+    if (a.Node < firstNode || a.Node > lastNode) continue;
     const double values[6] = {a.Values[0], a.Values[1], a.Values[2], 0.0, 0.0, 0.0};
     AddNodalComponents(a.Node, values, std::clamp(a.Count, 0, 6));
   }
+}
+
+void AddInertiaAdditions(const InertiaAddition* additions, int32_t count) {
+  AddInertiaAdditionsOfNodes(additions, count, 1, gModel.HighestNode);
 }
 
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {

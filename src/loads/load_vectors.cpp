@@ -159,7 +159,7 @@ void TakeFormedBeamInertia(const FormedBeamInertia& formed) {
 // (a beam's only when no span load was added before it); false when the
 // element is to be skipped.
 bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const InertiaLoadBatch& batch,
-                     bool spanLoaded) {
+                     bool spanLoaded, bool batchAdded) {
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
   if (IsSpanLoadedKind(kind) || kind == kELBOW) {
@@ -179,6 +179,7 @@ bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const 
     return true;
   }
   int32_t count = 0;
+  if (batchAdded) return true;
   if (const InertiaAddition* additions = batch.Additions(e, count)) {
     AddInertiaAdditions(additions, count);
   } else {
@@ -258,7 +259,14 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
   for (int64_t from = 1; from <= loop.ElementLimit; from += chunk) {
     const int32_t first = static_cast<int32_t>(from);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, loop.ElementLimit));
-    if (caseInertia) batch.Form(loop.POrder, lc, loop.InertiaCode, first, last);
+    // Without face loads among them, the elements' inertia loads are added
+    // at once (no other load of theirs comes between).
+    bool batchAdded = false;
+    if (caseInertia) {
+      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last);
+      const bool faceLoads = gModel.PsrFileExists != 0 && first <= gModel.HighestPressureElement;
+      batchAdded = !faceLoads && batch.AddAll();
+    }
     for (int32_t e = first; e <= last; ++e) {
       gLoad.LoadElement = e;
       const int32_t g = gModel.ElementGroups(e);
@@ -269,7 +277,7 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
       std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
       bool spanLoaded = false;
       if (!AddSpanLoads(loop, e, lc, kind, spanLoaded)) continue;
-      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded)) continue;
+      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded)) continue;
       if (!AddPressureLoads(loop, e, pressureWord)) continue;
       int32_t element = e;
       if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);

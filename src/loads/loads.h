@@ -81,6 +81,8 @@ struct InertiaAddition {
 int32_t FormInertiaAdditions(int32_t components, int32_t n, const double* massMatrix, InertiaAddition* out);
 int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* masses, InertiaAddition* out);
 void AddInertiaAdditions(const InertiaAddition* additions, int32_t count);
+// The same for the additions to nodes firstNode .. lastNode only.
+void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode, int32_t lastNode);
 
 // ------------------------------------------------------ coordinate systems
 // Local coordinates c of point p in the system of index `index`; frame
