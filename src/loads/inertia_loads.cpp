@@ -348,19 +348,20 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode) 
   }
 }
 
-void AddElementInertiaLoads(int32_t& order, int32_t& element) {
-  if (order > 0) return;  // passes with p-elements take no inertia loads
-  if (FetchElement(element, kFetchWithCoordinates) == 1) return;
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out) {
+  if (order > 0) return 0;  // passes with p-elements take no inertia loads
+  if (FetchElement(element, kFetchWithCoordinates) == 1) return 0;
   CurrentElementBlock& c = gElement;
   // Whatever this routine changes in the current element, the next fetch of
   // the element copies it afresh from the model.
   bool changed = false;
   struct RefetchOnReturn {
+    CurrentElementBlock& Block;
     bool& Changed;
     ~RefetchOnReturn() {
-      if (Changed) gElement.LastFetchedElement = 0;
+      if (Changed) Block.LastFetchedElement = 0;
     }
-  } refetch{changed};
+  } refetch{c, changed};
   if (gModel.ReferenceSystemNumber != 0) {
     for (int32_t k = 1; k <= c.CurrentNodeCount; ++k) {
       double p[3] = {c.CurrentCoordinates[1][k], c.CurrentCoordinates[2][k], c.CurrentCoordinates[3][k]};
@@ -370,16 +371,19 @@ void AddElementInertiaLoads(int32_t& order, int32_t& element) {
     changed = true;
   }
   if (c.CurrentKind == kMASS) {
-    double masses[3] = {c.CurrentRealConstants[1], c.CurrentRealConstants[2], c.CurrentRealConstants[3]};
-    int32_t components = 3, nodes = 1;
-    AssembleLumpedInertiaLoad(components, nodes, masses);
-    return;
+    const double masses[3] = {c.CurrentRealConstants[1], c.CurrentRealConstants[2], c.CurrentRealConstants[3]};
+    return FormLumpedInertiaAdditions(3, 1, masses, out);
   }
   double M[kElementMassEntries];
   ElementMassForm form = mass::FormElementMassMatrix(M, /*inReferenceFrame=*/true);
   changed = changed || form.Reordered;
-  if (form.Nodes == 0) return;
-  AssembleInertiaLoad(form.Components, form.Nodes, M);
+  if (form.Nodes == 0) return 0;
+  return FormInertiaAdditions(form.Components, form.Nodes, M, out);
+}
+
+void AddElementInertiaLoads(int32_t& order, int32_t& element) {
+  InertiaAddition additions[21];
+  AddInertiaAdditions(additions, FormElementInertiaLoad(order, element, additions));
 }
 
 }  // namespace tava

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "loads/inertia_batch.h"
 #include "loads/loads.h"
 #include "report/report_format.h"
 #include "run/parallel.h"
@@ -124,12 +125,15 @@ void ClearElementLoad() {
 }
 
 // Span loads of a beam or pipe; false when the element is to be skipped.
-bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
+// loaded: whether any were added to its end forces.
+bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, bool& loaded) {
+  loaded = false;
   if (gUnits.ProblemFileExists[kExistsBML] == 0 || !IsSpanLoadedKind(kind)) return true;
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::kPresent) == 0) return true;
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::ConcentratedCountField(lc)) > 0) {
+    loaded = true;
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     AddBeamPointLoads(element, loadCase);
@@ -137,6 +141,7 @@ bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
     gLoad.EndForceFlag = 1;
   }
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::DistributedCountField(lc)) > 0) {
+    loaded = true;
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     AddBeamDistributedLoads(element, loadCase);
@@ -146,22 +151,42 @@ bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
   return true;
 }
 
-// Inertia loads of the element; false when the element is to be skipped.
-bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
+// A beam's or elbow's inertia load formed ahead, as its routine leaves it.
+void TakeFormedBeamInertia(const FormedBeamInertia& formed) {
+  gLoad.FaceNodeList[1] = 1;
+  gLoad.FaceNodeList[2] = 2;
+  for (int32_t p = 1; p <= 2; ++p)
+    for (int32_t i = 1; i <= 6; ++i) gLoad.ElementLoad(i, p) = formed.Columns[6 * (p - 1) + i - 1];
+  std::copy_n(formed.EndForces, 12, gLoad.ElementEndForces + 1);
+}
+
+// Inertia loads of the element, formed ahead in the batch where it could be
+// (a beam's only when no span load was added before it); false when the
+// element is to be skipped.
+bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const InertiaLoadBatch& batch,
+                     bool spanLoaded, bool batchAdded) {
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
-  if (IsSpanLoadedKind(kind)) {
+  if (IsSpanLoadedKind(kind) || kind == kELBOW) {
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
-    if (AddBeamInertiaLoads(element, loadCase, loop.InertiaCode) == 1) return false;
+    const FormedBeamInertia* formed = spanLoaded ? nullptr : batch.Beam(e);
+    if (formed != nullptr) {
+      if (formed->Answer == 1) return false;
+      TakeFormedBeamInertia(*formed);
+    } else if (kind == kELBOW) {
+      AddElbowInertiaLoads(element, loadCase, loop.InertiaCode);
+    } else if (AddBeamInertiaLoads(element, loadCase, loop.InertiaCode) == 1) {
+      return false;
+    }
     AssembleElementLoad(two);
     gLoad.EndForceFlag = 1;
-  } else if (kind == kELBOW) {
-    if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
-    ClearElementLoad();
-    AddElbowInertiaLoads(element, loadCase, loop.InertiaCode);
-    AssembleElementLoad(two);
-    gLoad.EndForceFlag = 1;
+    return true;
+  }
+  int32_t count = 0;
+  if (batchAdded) return true;
+  if (const InertiaAddition* additions = batch.Additions(e, count)) {
+    AddInertiaAdditions(additions, count);
   } else {
     int32_t order = loop.POrder;
     AddElementInertiaLoads(order, element);
@@ -232,19 +257,36 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
   const int32_t pressureWord = gModel.PsrFileExists != 0 ? LoadBlockWord(ReadMasInt(kPressureSetCode), lc) : 0;
   gElement.LastFetchedElement = 0;
   gLoad.EndForceFlag = 0;
-  for (int32_t e = 1; e <= loop.ElementLimit; ++e) {
-    gLoad.LoadElement = e;
-    const int32_t g = gModel.ElementGroups(e);
-    if (g == 0) continue;
-    if (g < 1 || g > gModel.HighestGroup || g > gModel.GroupRecords.columns())
-      StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, /*ask=*/true);
-    const int32_t kind = gModel.GroupRecords(1, g);
-    std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
-    if (!AddSpanLoads(loop, e, lc, kind)) continue;
-    if (caseInertia && !AddInertiaLoads(loop, e, lc, kind)) continue;
-    if (!AddPressureLoads(loop, e, pressureWord)) continue;
-    int32_t element = e;
-    if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);
+  // The inertia loads of a run of elements are formed ahead on worker
+  // threads, then every load of each element is added in element order.
+  InertiaLoadBatch batch;
+  const int32_t chunk = InertiaBatchElements();
+  for (int64_t from = 1; from <= loop.ElementLimit; from += chunk) {
+    const int32_t first = static_cast<int32_t>(from);
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, loop.ElementLimit));
+    // Without face loads among them, the elements' inertia loads are added
+    // at once (no other load of theirs comes between).
+    bool batchAdded = false;
+    if (caseInertia) {
+      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last);
+      const bool faceLoads = gModel.PsrFileExists != 0 && first <= gModel.HighestPressureElement;
+      batchAdded = !faceLoads && batch.AddAll();
+    }
+    for (int32_t e = first; e <= last; ++e) {
+      gLoad.LoadElement = e;
+      const int32_t g = gModel.ElementGroups(e);
+      if (g == 0) continue;
+      if (g < 1 || g > gModel.HighestGroup || g > gModel.GroupRecords.columns())
+        StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, /*ask=*/true);
+      const int32_t kind = gModel.GroupRecords(1, g);
+      std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
+      bool spanLoaded = false;
+      if (!AddSpanLoads(loop, e, lc, kind, spanLoaded)) continue;
+      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded)) continue;
+      if (!AddPressureLoads(loop, e, pressureWord)) continue;
+      int32_t element = e;
+      if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);
+    }
   }
   if (gLoad.EndForceFlag == 1) WriteEndForceIndex();
 }

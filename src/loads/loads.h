@@ -69,6 +69,20 @@ void AssembleElementLoad(int32_t& n);
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix);
 // Lumped masses: component i of element node k at position (k - 1) x components + i.
 void AssembleLumpedInertiaLoad(int32_t& components, int32_t& n, const double* masses);
+// An element's inertia load as the additions to its nodes' degrees of
+// freedom 1 .. Count (those beyond the third take zero), formed apart from
+// adding them so that the forming may run on a worker thread. Out has room
+// for 21 additions; each returns the number made.
+struct InertiaAddition {
+  int32_t Node = 0;
+  int32_t Count = 0;
+  double Values[3] = {};
+};
+int32_t FormInertiaAdditions(int32_t components, int32_t n, const double* massMatrix, InertiaAddition* out);
+int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* masses, InertiaAddition* out);
+void AddInertiaAdditions(const InertiaAddition* additions, int32_t count);
+// The same for the additions to nodes firstNode .. lastNode only.
+void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode, int32_t lastNode);
 
 // ------------------------------------------------------ coordinate systems
 // Local coordinates c of point p in the system of index `index`; frame
@@ -299,6 +313,8 @@ float ComputeLayeredArealDensity();
 void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
 // Adds element e's inertia load into the LoadVector (order = POrder).
 void AddElementInertiaLoads(int32_t& order, int32_t& element);
+// The additions AddElementInertiaLoads makes for element e, into out (21).
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out);
 // Total mass and centre of gravity of the model into .MAS and the report.
 void ComputeMassProperties(int32_t& order, int32_t& firstCase);
 void AccumulateMassProperties();

@@ -1,0 +1,104 @@
+// Inertia loads formed ahead: InertiaLoadBatch forms the inertia loads of a
+// run of elements on worker threads (fetch, density, mass kernel, mass times
+// accelerations; beams and elbows through their own routines), each kept per
+// element, for the load-case builder to add in element order on the calling
+// thread. An element whose forming would stop, warn, report or read the
+// record store is left to the builder's sequential path.
+// MassPropertiesBatch does the same for the element masses and points of the
+// mass properties. Loads-and-mass layer; calls the worker threads of run/.
+#ifndef TAVA_LOADS_INERTIA_BATCH_H
+#define TAVA_LOADS_INERTIA_BATCH_H
+
+#include <cstdint>
+#include <vector>
+
+#include "loads/loads.h"
+
+namespace tava {
+
+// Elements formed ahead at a time, so that their kept additions stay within
+// some 64 MB whatever the model's largest element.
+int32_t InertiaBatchElements();
+
+// The ElementLoad columns 1 and 2 and the end forces of a beam, pipe or
+// elbow, and the beam routine's answer (1: the element is skipped).
+struct FormedBeamInertia {
+  int32_t Answer = 0;
+  double Columns[12] = {};
+  float EndForces[12] = {};
+};
+
+class InertiaLoadBatch {
+ public:
+  // Forms the loads of elements first .. last of load case lc (inertia code
+  // code) in a pass of order `order`; beams, pipes and elbows through their
+  // own routines when beamRoutines, else as AddElementInertiaLoads takes
+  // them. The current element of the calling thread is left to be fetched
+  // afresh.
+  void Form(int32_t order, int32_t lc, int32_t code, int32_t first, int32_t last, bool beamRoutines = true);
+
+  // Element e's additions (count set), or null when the element is left to
+  // the sequential path or is a beam, pipe or elbow.
+  const InertiaAddition* Additions(int32_t e, int32_t& count) const;
+  // Element e's beam or elbow result, or null when left to the sequential path.
+  const FormedBeamInertia* Beam(int32_t e) const;
+
+  // When every element of the batch was formed into additions (or has no
+  // load), adds them all as element by element would, on worker threads that
+  // each own a range of nodes and take its additions in element order;
+  // false, adding nothing, when some element is the sequential path's.
+  bool AddAll();
+
+ private:
+  enum ItemKind : int8_t { kLeftToCaller, kNoLoad, kNodal, kBeamResult };
+  struct Item {
+    ItemKind Kind = kLeftToCaller;
+    int32_t Block = 0;
+    int32_t First = 0, Count = 0;  // additions, or the beam result at First
+  };
+  const Item* Find(int32_t e) const;
+  void FormBlock(int32_t block, int32_t order, int32_t lc, int32_t code, bool beamRoutines);
+  int32_t first_ = 0, last_ = -1;
+  std::vector<Item> items_;
+  std::vector<std::vector<InertiaAddition>> additions_;  // per block of elements
+  std::vector<std::vector<FormedBeamInertia>> beams_;    // per block
+  // Per block: the lowest and highest node of its additions, and whether
+  // every element of it has additions or no load.
+  struct BlockSummary {
+    int32_t LowestNode = 0, HighestNode = -1;
+    bool Plain = true;
+  };
+  std::vector<BlockSummary> summaries_;
+};
+
+// Every element's mass and the point at which the mass properties count it.
+class MassPropertiesBatch {
+ public:
+  void Form(int32_t first, int32_t last);
+  // 0: not counted, 1: counted with mass and point, -1: left to the
+  // sequential path.
+  int32_t Take(int32_t e, double& mass, double* point) const;
+
+ private:
+  struct Item {
+    int32_t State = -1;
+    double Mass = 0.0;
+    double Point[3] = {};
+  };
+  int32_t first_ = 0;
+  std::vector<Item> items_;
+};
+
+// AddElementInertiaLoads of elements first .. last in element order, the
+// loads formed ahead on worker threads.
+void AddElementRangeInertiaLoads(int32_t order, int32_t first, int32_t last);
+
+// The mass of the current element as the mass properties count it (into
+// gTotals.ElementMass) and the point (into ElementMassPoint): false when the
+// element is not counted. Leaves the current element to be fetched afresh
+// when its kernel reordered it.
+bool FormElementMassProperties(int32_t e);
+
+}  // namespace tava
+
+#endif  // TAVA_LOADS_INERTIA_BATCH_H
