@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,10 +165,18 @@ void TakeFormedBeamInertia(const FormedBeamInertia& formed) {
 // (a beam's only when no span load was added before it); false when the
 // element is to be skipped.
 bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const InertiaLoadBatch& batch,
-                     bool spanLoaded, bool batchAdded) {
+                     bool spanLoaded, bool batchAdded, bool beamsAdded) {
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
   if (IsSpanLoadedKind(kind) || kind == kELBOW) {
+    // Added with the batch: only its end forces are left for its record.
+    const FormedBeamInertia* added = beamsAdded && !spanLoaded ? batch.Beam(e) : nullptr;
+    if (added != nullptr) {
+      if (added->Answer == 1) return false;
+      std::copy_n(added->EndForces, 12, gLoad.ElementEndForces + 1);
+      gLoad.EndForceFlag = 1;
+      return true;
+    }
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     const FormedBeamInertia* formed = spanLoaded ? nullptr : batch.Beam(e);
@@ -261,18 +270,41 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
   // threads, then every load of each element is added in element order.
   InertiaLoadBatch batch;
   const int32_t chunk = InertiaBatchElements();
+  // The beams' two columns join the batch's additions where no span load of
+  // theirs comes first and they need none of the assembly's other roads.
+  const bool plainAssembly =
+      gLoad.AssemblyPOrder <= 0 && gLoad.AsymmetricAssembly == 0 && gModel.ReferenceSystemNumber == 0;
+  // The end-force records of one batch go out while the next is formed.
+  const std::function<void()> writeRecords = [] { FlushGatheredUnitBytes(gUnits.FrcUnit); };
+  const int32_t blockElements = InertiaLoadBatch::BlockElements();
   for (int64_t from = 1; from <= loop.ElementLimit; from += chunk) {
     const int32_t first = static_cast<int32_t>(from);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, loop.ElementLimit));
     // Without face loads among them, the elements' inertia loads are added
     // at once (no other load of theirs comes between).
-    bool batchAdded = false;
+    bool batchAdded = false, beamsAdded = false;
     if (caseInertia) {
-      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last);
+      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last, true, writeRecords);
       const bool faceLoads = gModel.PsrFileExists != 0 && first <= gModel.HighestPressureElement;
-      batchAdded = !faceLoads && batch.AddAll();
+      const bool spanLoads = gUnits.ProblemFileExists[kExistsBML] != 0 && first <= loop.HighestSpanElement;
+      beamsAdded = !faceLoads && !spanLoads && plainAssembly;
+      batchAdded = !faceLoads && batch.AddAll(beamsAdded);
+      beamsAdded = beamsAdded && batchAdded;
     }
     for (int32_t e = first; e <= last; ++e) {
+      // A block of kept beams, added with the batch: its records at once.
+      if (beamsAdded && (e - first) % blockElements == 0) {
+        int32_t count = 0;
+        const EndForceRecord* records = batch.BlockRecords((e - first) / blockElements, count);
+        if (records != nullptr && count > 0) {
+          gLoad.AsymmetricSet = 0;
+          gLoad.EndForceFlag = 1;
+          WriteEndForceRecords(records, count);
+          e += count - 1;
+          gLoad.LoadElement = e;
+          continue;
+        }
+      }
       gLoad.LoadElement = e;
       const int32_t g = gModel.ElementGroups(e);
       if (g == 0) continue;
@@ -282,7 +314,7 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
       std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
       bool spanLoaded = false;
       if (!AddSpanLoads(loop, e, lc, kind, spanLoaded)) continue;
-      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded)) continue;
+      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded, beamsAdded)) continue;
       if (!AddPressureLoads(loop, e, pressureWord)) continue;
       int32_t element = e;
       if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);

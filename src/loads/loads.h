@@ -83,6 +83,11 @@ int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* 
 void AddInertiaAdditions(const InertiaAddition* additions, int32_t count);
 // The same for the additions to nodes firstNode .. lastNode only.
 void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode, int32_t lastNode);
+// The two load columns (six terms each) of a line element formed ahead, at
+// global nodes nodes[0] and nodes[1], added to those of nodes firstNode ..
+// lastNode as AssembleElementLoad adds them into a node-ordered vector
+// without the asymmetric part and without a reference system.
+void AddTwoNodeColumnsOfNodes(const int32_t (&nodes)[2], const double* columns, int32_t firstNode, int32_t lastNode);
 
 // ------------------------------------------------------ coordinate systems
 // Local coordinates c of point p in the system of index `index`; frame
