@@ -6,9 +6,15 @@
 // global axes) in cases 1 and 3, gravity in case 2, gravity with rigid
 // rotation in case 3, the clamped-arc elbow loads when moments is set. And
 // the plain frame under gravity.
+//
+// spans false leaves out the span loads; inactiveSpanLoad then adds one span
+// load in load case 4, which is not active: it loads nothing, but its .BML
+// record on the last element makes the inertia loads of the active cases
+// take the builder's element-by-element road.
 #ifndef TAVA_TESTS_PIPELINE_BEAM_MIX_MODEL_H
 #define TAVA_TESTS_PIPELINE_BEAM_MIX_MODEL_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "testkit/meshes.h"
@@ -16,7 +22,8 @@
 
 namespace pipetest {
 
-inline testkit::ModelBuilder BeamMixModel(int32_t bays, bool moments) {
+inline testkit::ModelBuilder BeamMixModel(int32_t bays, bool moments, bool spans = true,
+                                          bool inactiveSpanLoad = false) {
   constexpr int32_t kBEAM3D = 4, kPIPE = 9, kELBOW = 29;
   testkit::ModelBuilder b;
   b.SetOption("AnalysisTypeOption", 0);
@@ -68,14 +75,15 @@ inline testkit::ModelBuilder BeamMixModel(int32_t bays, bool moments) {
   }
 
   // Span loads of the frame's first members and of the top-layer members.
-  for (int32_t m = 1; m <= frame.LastElement; m += 7) {
+  if (inactiveSpanLoad) b.AddBeamPointLoad(e, 4, 1, 2, 0.5f, 1.0f);
+  for (int32_t m = 1; spans && m <= frame.LastElement; m += 7) {
     b.AddBeamPointLoad(m, 1, 1, 2 + m % 2, 0.3f, -120.0f);
     b.AddBeamPointLoad(m, 1, 2, 13, 0.75f, 40.0f);
     b.AddBeamDistributedLoad(m, 1, 1, 12, 0.0f, -15.0f, 1.0f, -5.0f);
     if (m % 3 == 0) b.AddBeamPointLoad(m, 3, 1, 6, 0.5f, 8.0f);
     if (m % 5 == 0) b.AddBeamDistributedLoad(m, 3, 1, 3, 0.8f, 3.0f, 0.2f, -9.0f);
   }
-  for (int32_t m = frame.LastElement + 1; m <= e; ++m) {
+  for (int32_t m = frame.LastElement + 1; spans && m <= e; ++m) {
     b.AddBeamPointLoad(m, 1, 1, 11, 0.5f, 25.0f);
     b.AddBeamDistributedLoad(m, 3, 1, 13, 0.1f, -4.0f, 0.9f, -6.0f);
   }
@@ -95,11 +103,14 @@ inline testkit::ModelBuilder BeamMixModel(int32_t bays, bool moments) {
 
 // The frame alone under gravity in case 1 (the beam load bench's model):
 // with more than 16 384 joints its load reduction runs in node ranges.
-inline testkit::ModelBuilder GravityFrameModel(int32_t bays) {
+inline testkit::ModelBuilder GravityFrameModel(int32_t bays, bool inactiveSpanLoad = false) {
   testkit::ModelBuilder b;
   testkit::MeshOptions o;
   o.Sets.RealSet = 1;
-  testkit::AddFrame(b, bays, bays, bays, bays, bays, bays, o);
+  const testkit::MeshRange frame = testkit::AddFrame(b, bays, bays, bays, bays, bays, bays, o);
+  // (.BML holds elements up to 4000; a batch of elements that reaches the
+  // highest of them takes the element-by-element road.)
+  if (inactiveSpanLoad) b.AddBeamPointLoad(std::min(frame.LastElement, 4000), 4, 1, 2, 0.5f, 1.0f);
   b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
   b.AddRealConstants(1, {0.01f, 8.3e-6f, 8.3e-6f, 1.4e-5f, 0.0f, 0.0f, 0.0f});
   for (int32_t n = 1; n <= (bays + 1) * (bays + 1); ++n) b.AddRestraint(n, 111111);
