@@ -22,6 +22,19 @@ constexpr int64_t kAdditionsPerRange = 1 << 14;
 // The threads' node ranges read each block at most this many times on the whole.
 constexpr int64_t kMostReadsPerBlock = 4;
 
+// The masses kept for the mass properties, by element (1 at 0).
+struct HeldElementMasses {
+  bool Holding = false;
+  std::vector<ElementMassRecord> Records;
+};
+HeldElementMasses gHeldMasses;
+
+// The kept record of element e, or null.
+ElementMassRecord* HeldMass(int32_t e) {
+  if (!gHeldMasses.Holding || e < 1 || e > static_cast<int64_t>(gHeldMasses.Records.size())) return nullptr;
+  return &gHeldMasses.Records[static_cast<size_t>(e - 1)];
+}
+
 bool IsBeamOrElbow(int32_t kind) {
   return kind == kBEAM2D || kind == kBEAM3D || kind == kPIPE || kind == kELBOW;
 }
@@ -122,7 +135,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
         item.First = static_cast<int32_t>(beams.size());
         beams.push_back(beam);
       } else {
-        const int32_t n = FormElementInertiaLoad(order, e, formed);
+        const int32_t n = FormElementInertiaLoad(order, e, formed, HeldMass(e));
         item.Kind = n > 0 ? kNodal : kNoLoad;
         item.First = static_cast<int32_t>(additions.size());
         item.Count = n;
@@ -227,16 +240,38 @@ void AddElementRangeInertiaLoads(int32_t order, int32_t first, int32_t last) {
   }
 }
 
+void HoldElementMasses() {
+  gHeldMasses.Holding = true;
+  gHeldMasses.Records.assign(static_cast<size_t>(std::max(gModel.HighestElement, 0)), ElementMassRecord{});
+}
+
+void ReleaseElementMasses() { gHeldMasses = HeldElementMasses{}; }
+
 void MassPropertiesBatch::Form(int32_t first, int32_t last) {
   first_ = first;
   const int64_t count = std::max<int64_t>(int64_t{last} - first + 1, 0);
   items_.assign(static_cast<size_t>(count), Item{});
+  // The elements whose masses were kept need no thread.
+  bool allKept = true;
+  for (int64_t k = 0; k < count; ++k) {
+    const ElementMassRecord* kept = HeldMass(static_cast<int32_t>(first + k));
+    Item& item = items_[static_cast<size_t>(k)];
+    if (kept == nullptr || kept->State < 0) {
+      allKept = false;
+      continue;
+    }
+    item.State = kept->State;
+    item.Mass = kept->Mass;
+    std::copy_n(kept->Point, 3, item.Point);
+  }
+  if (allKept) return;
   FormBlocks(count, [&](int32_t block) {
     const int64_t from = block * kBlockElements;
     const int64_t to = std::min<int64_t>(from + kBlockElements, count);
     for (int64_t k = from; k < to; ++k) {
       Item& item = items_[static_cast<size_t>(k)];
       const int32_t e = static_cast<int32_t>(first + k);
+      if (item.State >= 0) continue;  // kept
       try {
         const DeferrableItem deferrable;
         if (FormElementMassProperties(e)) {

@@ -71,6 +71,14 @@ class InertiaLoadBatch {
   std::vector<BlockSummary> summaries_;
 };
 
+// The element masses and points of the mass properties, kept by the
+// inertia loads of one load case where they are the same bit for bit
+// (ElementMassRecord), so that ComputeMassProperties takes them as they are.
+// Held from HoldElementMasses to the end of ComputeMassProperties or
+// ReleaseElementMasses, for the model as loaded then.
+void HoldElementMasses();
+void ReleaseElementMasses();
+
 // Every element's mass and the point at which the mass properties count it.
 class MassPropertiesBatch {
  public:

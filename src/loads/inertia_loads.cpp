@@ -348,9 +348,12 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode) 
   }
 }
 
-int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out) {
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out, ElementMassRecord* mass) {
   if (order > 0) return 0;  // passes with p-elements take no inertia loads
-  if (FetchElement(element, kFetchWithCoordinates) == 1) return 0;
+  if (FetchElement(element, kFetchWithCoordinates) == 1) {
+    if (mass != nullptr) mass->State = 0;  // the mass properties' fetch fails alike
+    return 0;
+  }
   CurrentElementBlock& c = gElement;
   // Whatever this routine changes in the current element, the next fetch of
   // the element copies it afresh from the model.
@@ -377,6 +380,13 @@ int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* 
   double M[kElementMassEntries];
   ElementMassForm form = mass::FormElementMassMatrix(M, /*inReferenceFrame=*/true);
   changed = changed || form.Reordered;
+  // A brick's mass and nodes are the same without a reference system
+  // whether its kernel forms the matrix or not.
+  if (mass != nullptr && !changed && (c.CurrentKind == kSOLID || c.CurrentKind == kSOLIDPZ)) {
+    mass->State = form.Nodes > 0 ? 1 : 0;
+    mass->Mass = gTotals.ElementMass;
+    if (form.Nodes > 0) FormElementMassPoint(mass->Point);
+  }
   if (form.Nodes == 0) return 0;
   return FormInertiaAdditions(form.Components, form.Nodes, M, out);
 }
