@@ -86,6 +86,9 @@ class MassPropertiesBatch {
   // 0: not counted, 1: counted with mass and point, -1: left to the
   // sequential path.
   int32_t Take(int32_t e, double& mass, double* point) const;
+  // When the masses of every element first .. last were kept: the record of
+  // first, those of the others after it; else null.
+  const ElementMassRecord* AllKept() const { return all_kept_; }
 
  private:
   struct Item {
@@ -95,6 +98,7 @@ class MassPropertiesBatch {
   };
   int32_t first_ = 0;
   std::vector<Item> items_;
+  const ElementMassRecord* all_kept_ = nullptr;
 };
 
 // AddElementInertiaLoads of elements first .. last in element order, the

@@ -143,6 +143,15 @@ void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
     const int32_t first = static_cast<int32_t>(from);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, gModel.HighestElement));
     batch.Form(first, last);
+    if (const ElementMassRecord* kept = batch.AllKept()) {
+      for (int32_t e = first; e <= last; ++e, ++kept) {
+        if (kept->State <= 0) continue;
+        gTotals.ElementMass = kept->Mass;
+        for (int32_t b = 1; b <= 3; ++b) gTotals.ElementMassPoint[b] = kept->Point[b - 1];
+        AddElementToMassSums();
+      }
+      continue;
+    }
     for (int32_t e = first; e <= last; ++e) {
       double mass = 0.0, point[3] = {};
       const int32_t state = batch.Take(e, mass, point);
