@@ -21,9 +21,11 @@ constexpr int64_t kRecordBytes = 52;  // element number and twelve forces
 
 }  // namespace
 
-void WriteElementEndForces(int32_t& element) {
+static_assert(sizeof(EndForceRecord) == kRecordBytes, "an end-force record is 52 bytes without padding");
+
+void WriteEndForceRecords(const EndForceRecord* records, int32_t count) {
   LoadTotals& t = gTotals;
-  if (t.CurrentLoadCase == 0) return;
+  if (t.CurrentLoadCase == 0 || count <= 0) return;
   if (gUnits.FrcOpen == 0) {
     OpenUnit(gUnits.FrcUnit);
     const int32_t zeros[kIndexWords] = {};
@@ -33,12 +35,16 @@ void WriteElementEndForces(int32_t& element) {
     t.EndForceLastLoadCase = t.CurrentLoadCase;
     t.EndForceIndexEntry[1] = t.EndForceRecordCount + kFirstRecord;
   }
-  ++t.EndForceRecordCount;
-  unsigned char record[kRecordBytes];
-  std::memcpy(record, &element, 4);
-  std::memcpy(record + 4, &gLoad.ElementEndForces[1], 48);
-  const int64_t at = kRecordBytes * (static_cast<int64_t>(t.EndForceRecordCount) + kFirstRecord - 2);
-  WriteGatheredUnitBytes(gUnits.FrcUnit, record, at, kRecordBytes);
+  const int64_t at = kRecordBytes * (static_cast<int64_t>(t.EndForceRecordCount) + kFirstRecord - 1);
+  t.EndForceRecordCount += count;
+  WriteGatheredUnitBytes(gUnits.FrcUnit, records, at, kRecordBytes * count);
+}
+
+void WriteElementEndForces(int32_t& element) {
+  EndForceRecord record;
+  record.Element = element;
+  std::memcpy(record.Forces, &gLoad.ElementEndForces[1], sizeof record.Forces);
+  WriteEndForceRecords(&record, 1);
 }
 
 // A case whose element loop set the flag but wrote no record of its own (its

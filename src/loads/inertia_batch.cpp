@@ -71,8 +71,11 @@ bool FormBeamInertia(int32_t e, int32_t lc, int32_t code, int32_t kind, FormedBe
     AddElbowInertiaLoads(element, loadCase, inertiaCode);
   else
     out.Answer = AddBeamInertiaLoads(element, loadCase, inertiaCode);
-  for (int32_t p = 1; p <= 2; ++p)
+  for (int32_t p = 1; p <= 2; ++p) {
     for (int32_t i = 1; i <= 6; ++i) out.Columns[6 * (p - 1) + i - 1] = gLoad.ElementLoad(i, p);
+    const int32_t local = gLoad.FaceNodeList[p];
+    out.Nodes[p - 1] = local >= 1 && local <= 21 ? gElement.CurrentNodes[local] : 0;
+  }
   std::copy_n(gLoad.ElementEndForces + 1, 12, out.EndForces);
   return true;
 }
@@ -82,12 +85,15 @@ bool FormBeamInertia(int32_t e, int32_t lc, int32_t code, int32_t kind, FormedBe
 // work holds up no range of its own.
 constexpr int64_t kBlockElements = 1024;
 
-// Runs formBlock(b) for blocks 0 .. blocks - 1 on the worker threads.
+// Runs formBlock(b) for blocks 0 .. blocks - 1 on the worker threads;
+// callerFirst, when given, first on the calling thread.
 template <class FormBlockFunction>
-void FormBlocks(int64_t count, const FormBlockFunction& formBlock) {
+void FormBlocks(int64_t count, const FormBlockFunction& formBlock, const std::function<void()>& callerFirst = {}) {
   const int64_t blocks = (count + kBlockElements - 1) / kBlockElements;
   std::atomic<int64_t> next{0};
-  ForEachRange(RangeCount(count, kElementsPerRange), 1, [&](int64_t, int64_t, int32_t) {
+  const int32_t ranges = std::max(RangeCount(count, kElementsPerRange), callerFirst ? 2 : 1);
+  ForEachRange(ranges, 1, [&](int64_t, int64_t, int32_t worker) {
+    if (worker == 0 && callerFirst) callerFirst();
     for (int64_t b = next.fetch_add(1, std::memory_order_relaxed); b < blocks;
          b = next.fetch_add(1, std::memory_order_relaxed))
       formBlock(static_cast<int32_t>(b));
@@ -102,8 +108,10 @@ int32_t InertiaBatchElements() {
   return static_cast<int32_t>(std::clamp<int64_t>(elements, 4096, int64_t{1} << 18));
 }
 
+int32_t InertiaLoadBatch::BlockElements() { return static_cast<int32_t>(kBlockElements); }
+
 void InertiaLoadBatch::Form(int32_t order, int32_t lc, int32_t code, int32_t first, int32_t last,
-                            bool beamRoutines) {
+                            bool beamRoutines, const std::function<void()>& callerFirst) {
   first_ = first;
   last_ = last;
   const int64_t count = std::max<int64_t>(int64_t{last} - first + 1, 0);
@@ -111,8 +119,9 @@ void InertiaLoadBatch::Form(int32_t order, int32_t lc, int32_t code, int32_t fir
   const size_t blocks = static_cast<size_t>((count + kBlockElements - 1) / kBlockElements);
   if (additions_.size() < blocks) additions_.resize(blocks);
   if (beams_.size() < blocks) beams_.resize(blocks);
+  if (records_.size() < blocks) records_.resize(blocks);
   summaries_.assign(blocks, BlockSummary{});
-  FormBlocks(count, [&](int32_t block) { FormBlock(block, order, lc, code, beamRoutines); });
+  FormBlocks(count, [&](int32_t block) { FormBlock(block, order, lc, code, beamRoutines); }, callerFirst);
   gElement.LastFetchedElement = 0;
   if (gHeldMasses.Holding && first <= gHeldMasses.FormedThrough + 1)
     gHeldMasses.FormedThrough = std::max(gHeldMasses.FormedThrough, std::min(last, static_cast<int32_t>(gHeldMasses.Records.size())));
@@ -167,9 +176,18 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
   }
   BlockSummary& summary = summaries_[static_cast<size_t>(block)];
   summary.Plain = true;
-  for (int64_t k = from; k < to && summary.Plain; ++k) {
-    const ItemKind kind = items_[static_cast<size_t>(k)].Kind;
-    summary.Plain = kind == kNodal || kind == kNoLoad;
+  summary.BeamsPlain = true;
+  summary.AllRecords = from < to;
+  for (int64_t k = from; k < to; ++k) {
+    const Item& item = items_[static_cast<size_t>(k)];
+    const ItemKind kind = item.Kind;
+    summary.Plain = summary.Plain && (kind == kNodal || kind == kNoLoad);
+    summary.BeamsPlain = summary.BeamsPlain && kind != kLeftToCaller;
+    summary.Beams = summary.Beams || kind == kBeamResult;
+    // A beam whose routine skips it (answer 1) writes no record; an element
+    // without a group neither.
+    summary.AllRecords =
+        summary.AllRecords && kind == kBeamResult && beams[static_cast<size_t>(item.First)].Answer == 0;
   }
   summary.LowestNode = std::numeric_limits<int32_t>::max();
   summary.HighestNode = std::numeric_limits<int32_t>::min();
@@ -177,27 +195,72 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
     summary.LowestNode = std::min(summary.LowestNode, a.Node);
     summary.HighestNode = std::max(summary.HighestNode, a.Node);
   }
+  for (const FormedBeamInertia& beam : beams) {
+    if (beam.Answer != 0) continue;
+    for (const int32_t node : beam.Nodes) {
+      summary.LowestNode = std::min(summary.LowestNode, node);
+      summary.HighestNode = std::max(summary.HighestNode, node);
+    }
+  }
   additions_[static_cast<size_t>(block)].swap(additions);
   beams_[static_cast<size_t>(block)].swap(beams);
+  // The records of a block whose every element writes one, formed here.
+  const std::vector<FormedBeamInertia>& kept = beams_[static_cast<size_t>(block)];
+  std::vector<EndForceRecord>& records = records_[static_cast<size_t>(block)];
+  records.clear();
+  if (!summary.AllRecords) return;
+  records.resize(static_cast<size_t>(to - from));
+  for (int64_t k = from; k < to; ++k) {
+    EndForceRecord& r = records[static_cast<size_t>(k - from)];
+    r.Element = static_cast<int32_t>(first_ + k);
+    std::copy_n(kept[static_cast<size_t>(items_[static_cast<size_t>(k)].First)].EndForces, 12, r.Forces);
+  }
 }
 
-bool InertiaLoadBatch::AddAll() {
+void InertiaLoadBatch::AddBlockOfNodes(size_t b, bool beamColumns, int32_t low, int32_t high) const {
+  const BlockSummary& s = summaries_[b];
+  if (s.HighestNode < low || s.LowestNode > high) return;
+  if (!s.Beams) {
+    AddInertiaAdditionsOfNodes(additions_[b].data(), static_cast<int32_t>(additions_[b].size()), low, high);
+    return;
+  }
+  // Beams among the additions: element by element, each as its own path
+  // would add it.
+  const int64_t from = static_cast<int64_t>(b) * kBlockElements;
+  const int64_t to = std::min<int64_t>(from + kBlockElements, static_cast<int64_t>(items_.size()));
+  for (int64_t k = from; k < to; ++k) {
+    const Item& item = items_[static_cast<size_t>(k)];
+    if (item.Kind == kNodal) {
+      AddInertiaAdditionsOfNodes(additions_[b].data() + item.First, item.Count, low, high);
+    } else if (item.Kind == kBeamResult && beamColumns) {
+      const FormedBeamInertia& beam = beams_[b][static_cast<size_t>(item.First)];
+      if (beam.Answer == 0) AddTwoNodeColumnsOfNodes(beam.Nodes, beam.Columns, low, high);
+    }
+  }
+}
+
+const EndForceRecord* InertiaLoadBatch::BlockRecords(int32_t b, int32_t& count) const {
+  count = 0;
+  if (b < 0 || b >= BlockCount() || !summaries_[static_cast<size_t>(b)].AllRecords) return nullptr;
+  const std::vector<EndForceRecord>& records = records_[static_cast<size_t>(b)];
+  count = static_cast<int32_t>(records.size());
+  return records.data();
+}
+
+bool InertiaLoadBatch::AddAll(bool beamColumns) {
   for (const BlockSummary& s : summaries_)
-    if (!s.Plain) return false;
+    if (!(beamColumns ? s.BeamsPlain : s.Plain)) return false;
   const size_t blocks = summaries_.size();
   int64_t total = 0;
   int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
   for (size_t b = 0; b < blocks; ++b) {
-    total += static_cast<int64_t>(additions_[b].size());
+    total += static_cast<int64_t>(additions_[b].size()) + (beamColumns ? 2 * static_cast<int64_t>(beams_[b].size()) : 0);
     lowest = std::min(lowest, summaries_[b].LowestNode);
     highest = std::max(highest, summaries_[b].HighestNode);
   }
   if (total == 0) return true;
   auto addNodes = [&](int32_t low, int32_t high) {
-    for (size_t b = 0; b < blocks; ++b) {
-      if (summaries_[b].HighestNode < low || summaries_[b].LowestNode > high) continue;
-      AddInertiaAdditionsOfNodes(additions_[b].data(), static_cast<int32_t>(additions_[b].size()), low, high);
-    }
+    for (size_t b = 0; b < blocks; ++b) AddBlockOfNodes(b, beamColumns, low, high);
   };
   // Node range t of the threads' ranges; each thread reads the blocks that
   // reach into its range. Where node numbers are scattered over the blocks

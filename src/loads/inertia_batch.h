@@ -10,6 +10,7 @@
 #define TAVA_LOADS_INERTIA_BATCH_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "loads/loads.h"
@@ -26,6 +27,7 @@ struct FormedBeamInertia {
   int32_t Answer = 0;
   double Columns[12] = {};
   float EndForces[12] = {};
+  int32_t Nodes[2] = {};  // the global nodes of columns 1 and 2
 };
 
 class InertiaLoadBatch {
@@ -35,7 +37,10 @@ class InertiaLoadBatch {
   // own routines when beamRoutines, else as AddElementInertiaLoads takes
   // them. The current element of the calling thread is left to be fetched
   // afresh.
-  void Form(int32_t order, int32_t lc, int32_t code, int32_t first, int32_t last, bool beamRoutines = true);
+  // callerFirst, when given, runs on the calling thread while the worker
+  // threads begin forming (the caller's writes of the previous batch).
+  void Form(int32_t order, int32_t lc, int32_t code, int32_t first, int32_t last, bool beamRoutines = true,
+            const std::function<void()>& callerFirst = {});
 
   // Element e's additions (count set), or null when the element is left to
   // the sequential path or is a beam, pipe or elbow.
@@ -47,7 +52,20 @@ class InertiaLoadBatch {
   // load), adds them all as element by element would, on worker threads that
   // each own a range of nodes and take its additions in element order;
   // false, adding nothing, when some element is the sequential path's.
-  bool AddAll();
+  // beamColumns: beam and elbow results are added too, as
+  // AssembleElementLoad adds their two columns (the caller has made sure that
+  // no span load of these elements comes before, that the vector is
+  // node-ordered without the asymmetric part and that there is no reference
+  // system).
+  bool AddAll(bool beamColumns = false);
+
+  // Blocks of elements: the batch's elements in blocks of BlockElements().
+  int32_t BlockCount() const { return static_cast<int32_t>(summaries_.size()); }
+  static int32_t BlockElements();
+  // The end-force records of block b, when every element of it is a beam or
+  // elbow result that the element loop keeps (so that each writes a
+  // record); null, count 0, otherwise.
+  const EndForceRecord* BlockRecords(int32_t b, int32_t& count) const;
 
  private:
   enum ItemKind : int8_t { kLeftToCaller, kNoLoad, kNodal, kBeamResult };
@@ -67,8 +85,14 @@ class InertiaLoadBatch {
   struct BlockSummary {
     int32_t LowestNode = 0, HighestNode = -1;
     bool Plain = true;
+    bool Beams = false;        // some element of it is a beam or elbow result
+    bool BeamsPlain = true;    // every element has additions, no load, or a beam result
+    bool AllRecords = false;   // every element is a beam result kept by the loop
   };
   std::vector<BlockSummary> summaries_;
+  std::vector<std::vector<EndForceRecord>> records_;  // per block, when AllRecords
+  // Adds the loads of block b to nodes low .. high, element by element.
+  void AddBlockOfNodes(size_t b, bool beamColumns, int32_t low, int32_t high) const;
 };
 
 // The element masses and points of the mass properties, kept by the

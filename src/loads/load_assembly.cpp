@@ -226,6 +226,23 @@ void AddInertiaAdditions(const InertiaAddition* additions, int32_t count) {
   AddInertiaAdditionsOfNodes(additions, count, 1, gModel.HighestNode);
 }
 
+void AddTwoNodeColumnsOfNodes(const int32_t (&nodes)[2], const double* columns, int32_t firstNode, int32_t lastNode) {
+  Array1<double>& loads = gWork.LoadVector;
+  const int32_t dof = DofRows();
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t node = nodes[p];
+    if (node < 1 || node > gModel.HighestNode || node < firstNode || node > lastNode) continue;
+    const int64_t at = static_cast<int64_t>(gModel.DofPerNode) * (node - 1);
+    const double* column = columns + 6 * p;
+    if (at + dof <= loads.size()) {
+      double* to = loads.data() + at;
+      for (int32_t j = 0; j < dof; ++j) to[j] += column[j];
+    } else {
+      for (int32_t j = 1; j <= dof; ++j) AddNodalComponent(node, j, column[j - 1]);
+    }
+  }
+}
+
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
   InertiaAddition additions[kMaxElementNodes];
   AddInertiaAdditions(additions, FormInertiaAdditions(components, n, massMatrix, additions));

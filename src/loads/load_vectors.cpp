@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
 #include "loads/inertia_batch.h"
 #include "loads/loads.h"
 #include "report/report_format.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/model.h"
@@ -52,6 +56,8 @@ struct CaseLoop {
   int32_t PointCount = 0;
   Array1<double> Scratch;
   Array1<double> RestrainedSums;
+  // Whether the reduction may run in node ranges (checked at its first case).
+  bool ReductionChecked = false, ReductionInRanges = false;
 };
 
 void WriteDirectionError(int32_t element, int32_t face, int32_t digit, int32_t code) {
@@ -159,10 +165,18 @@ void TakeFormedBeamInertia(const FormedBeamInertia& formed) {
 // (a beam's only when no span load was added before it); false when the
 // element is to be skipped.
 bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const InertiaLoadBatch& batch,
-                     bool spanLoaded, bool batchAdded) {
+                     bool spanLoaded, bool batchAdded, bool beamsAdded) {
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
   if (IsSpanLoadedKind(kind) || kind == kELBOW) {
+    // Added with the batch: only its end forces are left for its record.
+    const FormedBeamInertia* added = beamsAdded && !spanLoaded ? batch.Beam(e) : nullptr;
+    if (added != nullptr) {
+      if (added->Answer == 1) return false;
+      std::copy_n(added->EndForces, 12, gLoad.ElementEndForces + 1);
+      gLoad.EndForceFlag = 1;
+      return true;
+    }
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     const FormedBeamInertia* formed = spanLoaded ? nullptr : batch.Beam(e);
@@ -256,18 +270,41 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
   // threads, then every load of each element is added in element order.
   InertiaLoadBatch batch;
   const int32_t chunk = InertiaBatchElements();
+  // The beams' two columns join the batch's additions where no span load of
+  // theirs comes first and they need none of the assembly's other roads.
+  const bool plainAssembly =
+      gLoad.AssemblyPOrder <= 0 && gLoad.AsymmetricAssembly == 0 && gModel.ReferenceSystemNumber == 0;
+  // The end-force records of one batch go out while the next is formed.
+  const std::function<void()> writeRecords = [] { FlushGatheredUnitBytes(gUnits.FrcUnit); };
+  const int32_t blockElements = InertiaLoadBatch::BlockElements();
   for (int64_t from = 1; from <= loop.ElementLimit; from += chunk) {
     const int32_t first = static_cast<int32_t>(from);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, loop.ElementLimit));
     // Without face loads among them, the elements' inertia loads are added
     // at once (no other load of theirs comes between).
-    bool batchAdded = false;
+    bool batchAdded = false, beamsAdded = false;
     if (caseInertia) {
-      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last);
+      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last, true, writeRecords);
       const bool faceLoads = gModel.PsrFileExists != 0 && first <= gModel.HighestPressureElement;
-      batchAdded = !faceLoads && batch.AddAll();
+      const bool spanLoads = gUnits.ProblemFileExists[kExistsBML] != 0 && first <= loop.HighestSpanElement;
+      beamsAdded = !faceLoads && !spanLoads && plainAssembly;
+      batchAdded = !faceLoads && batch.AddAll(beamsAdded);
+      beamsAdded = beamsAdded && batchAdded;
     }
     for (int32_t e = first; e <= last; ++e) {
+      // A block of kept beams, added with the batch: its records at once.
+      if (beamsAdded && (e - first) % blockElements == 0) {
+        int32_t count = 0;
+        const EndForceRecord* records = batch.BlockRecords((e - first) / blockElements, count);
+        if (records != nullptr && count > 0) {
+          gLoad.AsymmetricSet = 0;
+          gLoad.EndForceFlag = 1;
+          WriteEndForceRecords(records, count);
+          e += count - 1;
+          gLoad.LoadElement = e;
+          continue;
+        }
+      }
       gLoad.LoadElement = e;
       const int32_t g = gModel.ElementGroups(e);
       if (g == 0) continue;
@@ -277,7 +314,7 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
       std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
       bool spanLoaded = false;
       if (!AddSpanLoads(loop, e, lc, kind, spanLoaded)) continue;
-      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded)) continue;
+      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded, beamsAdded)) continue;
       if (!AddPressureLoads(loop, e, pressureWord)) continue;
       int32_t element = e;
       if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);
@@ -302,19 +339,73 @@ void TurnIntoRestraintSystems() {
   }
 }
 
-// The node-ordered vector to equation order; restrained degrees of freedom
-// numbered above RestrainedIdBase go to RestrainedLoads. Potential degrees
-// of freedom (negative numbers) are reduced through the absolute value.
-void ReduceToEquationOrder(CaseLoop& loop) {
-  Array1<double>& loads = gWork.LoadVector;
+// n zeros from data, on worker threads for a long vector.
+void FillWithZeros(double* data, int64_t n) {
+  constexpr int64_t kFillPiece = int64_t{1} << 17;
+  ForEachRange(n, kFillPiece, [data](int64_t first, int64_t last, int32_t) {
+    std::fill(data + first - 1, data + last, 0.0);
+  });
+}
+
+// Storage of n entries for one call of the builder: what the previous call
+// of the pass kept when it has the size, else new storage. The contents are
+// not cleared: every user fills it before it reads it.
+void TakeKeptStorage(Array1<double>& array, Array1<double>& kept, int64_t n, const char* tag) {
+  if (n > 0 && kept.size() == n) {
+    array = std::move(kept);
+    return;
+  }
+  kept.Free();
+  array.Allocate(n, tag);
+}
+
+// The equation numbers of nodes first .. last at or below the base, and
+// those above it, span low .. high (low > high: none).
+struct NumberSpan {
+  int32_t Low = INT32_MAX, High = 0;
+  int32_t RestrainedLow = INT32_MAX, RestrainedHigh = 0;
+};
+
+NumberSpan SpanOfNodes(int32_t first, int32_t last, int32_t dof, int32_t base) {
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  NumberSpan s;
+  for (int32_t n = first; n <= last; ++n) {
+    for (int32_t i = 1; i <= dof; ++i) {
+      const int32_t q = std::abs(numbers(i, n));
+      if (q == 0) continue;
+      if (q > base) {
+        s.RestrainedLow = std::min(s.RestrainedLow, q);
+        s.RestrainedHigh = std::max(s.RestrainedHigh, q);
+      } else {
+        s.Low = std::min(s.Low, q);
+        s.High = std::max(s.High, q);
+      }
+    }
+  }
+  return s;
+}
+
+// Whether no two spans share a number, apart for either kind.
+bool SpansApart(std::vector<NumberSpan> spans) {
+  for (bool restrained : {false, true}) {
+    auto low = [restrained](const NumberSpan& s) { return restrained ? s.RestrainedLow : s.Low; };
+    auto high = [restrained](const NumberSpan& s) { return restrained ? s.RestrainedHigh : s.High; };
+    std::sort(spans.begin(), spans.end(), [&](const NumberSpan& a, const NumberSpan& b) { return low(a) < low(b); });
+    for (size_t r = 1; r < spans.size(); ++r)
+      if (low(spans[r]) <= high(spans[r]) && low(spans[r - 1]) <= high(spans[r - 1]) &&
+          low(spans[r]) <= high(spans[r - 1]))
+        return false;
+  }
+  return true;
+}
+
+// The reduction of nodes first .. last, each sum in node order.
+void ReduceNodes(CaseLoop& loop, int32_t first, int32_t last, int32_t dof) {
+  const Array1<double>& loads = gWork.LoadVector;
   Array1<double>& scratch = loop.Scratch;
-  scratch.Fill(0.0);
-  loop.RestrainedSums.Fill(0.0);
-  const int32_t dof = std::clamp(gModel.DofPerNode, 0, 6);
   const int32_t base = gStart.RestrainedIdBase;
   const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
-  const int32_t nodes = std::min<int64_t>(gModel.HighestNode, numbers.columns());
-  for (int32_t n = 1; n <= nodes; ++n) {
+  for (int32_t n = first; n <= last; ++n) {
     for (int32_t i = 1; i <= dof; ++i) {
       const int32_t q = std::abs(numbers(i, n));
       if (q == 0) continue;
@@ -326,8 +417,44 @@ void ReduceToEquationOrder(CaseLoop& loop) {
       }
     }
   }
-  loads.Fill(0.0);
-  std::copy_n(scratch.data(), std::min<int64_t>(loop.EquationTotal, scratch.size()), loads.data());
+}
+
+// The node-ordered vector to equation order; restrained degrees of freedom
+// numbered above RestrainedIdBase go to RestrainedLoads. Potential degrees
+// of freedom (negative numbers) are reduced through the absolute value.
+// Ranges of nodes run on worker threads when no equation takes terms from
+// two ranges, so that every sum keeps its node order.
+void ReduceToEquationOrder(CaseLoop& loop) {
+  constexpr int64_t kReduceNodes = int64_t{1} << 14;
+  Array1<double>& loads = gWork.LoadVector;
+  Array1<double>& scratch = loop.Scratch;
+  FillWithZeros(scratch.data(), scratch.size());
+  loop.RestrainedSums.Fill(0.0);
+  const int32_t dof = std::clamp(gModel.DofPerNode, 0, 6);
+  const int32_t base = gStart.RestrainedIdBase;
+  const int32_t nodes = std::min<int64_t>(gModel.HighestNode, gNumbering.EquationNumbers.columns());
+  if (!loop.ReductionChecked) {
+    loop.ReductionChecked = true;
+    std::vector<NumberSpan> spans(static_cast<size_t>(RangeCount(nodes, kReduceNodes)));
+    ForEachRange(nodes, kReduceNodes, [&](int64_t first, int64_t last, int32_t r) {
+      spans[static_cast<size_t>(r)] = SpanOfNodes(static_cast<int32_t>(first), static_cast<int32_t>(last), dof, base);
+    });
+    loop.ReductionInRanges = spans.size() > 1 && SpansApart(spans);
+  }
+  if (loop.ReductionInRanges) {
+    ForEachRange(nodes, kReduceNodes, [&](int64_t first, int64_t last, int32_t) {
+      ReduceNodes(loop, static_cast<int32_t>(first), static_cast<int32_t>(last), dof);
+    });
+  } else {
+    ReduceNodes(loop, 1, nodes, dof);
+  }
+  const int64_t kept = std::min<int64_t>(loop.EquationTotal, scratch.size());
+  const double* from = scratch.data();
+  double* to = loads.data();
+  ForEachRange(kept, int64_t{1} << 17, [from, to](int64_t first, int64_t last, int32_t) {
+    std::copy(from + first - 1, from + last, to + first - 1);
+  });
+  if (loads.size() > kept) FillWithZeros(loads.data() + kept, loads.size() - kept);
   for (int64_t k = 1; k <= loop.RestrainedSums.size(); ++k)
     gWork.RestrainedLoads(k) += static_cast<float>(loop.RestrainedSums(k));
 }
@@ -403,9 +530,10 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
 
   const int64_t nodeOrdered = static_cast<int64_t>(gModel.HighestNode) * std::max(gModel.DofPerNode, 0);
   const int64_t size = pOrder == 0 ? std::max<int64_t>(nodeOrdered, loop.EquationTotal) : loop.EquationTotal;
-  gWork.LoadVector.Allocate(size, "LoadVector");
+  TakeKeptStorage(gWork.LoadVector, gLoad.KeptLoadVector, size, "LoadVector");
   if (pOrder == 0) {
-    loop.Scratch.Allocate(std::max<int64_t>(loop.EquationTotal, 1), "LoadVector scratch");
+    TakeKeptStorage(loop.Scratch, gLoad.KeptLoadScratch, std::max<int64_t>(loop.EquationTotal, 1),
+                    "LoadVector scratch");
     loop.RestrainedSums.Allocate(loop.RestrainedCount, "RestrainedLoads sums");
   }
 
@@ -435,7 +563,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
       }
     }
     gWork.RestrainedLoads.Fill(0.0f);
-    gWork.LoadVector.Fill(0.0);
+    FillWithZeros(gWork.LoadVector.data(), gWork.LoadVector.size());
 
     // Mode nodes exist only in TETRA10 passes of the mode-node variant; their
     // forces are there before the nodal loads, which give the degree-4 share
@@ -478,7 +606,8 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
 
   // End.
   if (gUnits.FrcOpen == 1) CloseUnit(gUnits.FrcUnit);
-  if (gStart.AsymmetricLoads == 0) gWork.LoadVector.Free();
+  if (gStart.AsymmetricLoads == 0) gLoad.KeptLoadVector = std::move(gWork.LoadVector);
+  gLoad.KeptLoadScratch = std::move(loop.Scratch);
   if (loop.AnyInertia) {
     int32_t order = pOrder;
     ComputeMassProperties(order, loop.FirstInertiaCase);

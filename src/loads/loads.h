@@ -83,6 +83,11 @@ int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* 
 void AddInertiaAdditions(const InertiaAddition* additions, int32_t count);
 // The same for the additions to nodes firstNode .. lastNode only.
 void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode, int32_t lastNode);
+// The two load columns (six terms each) of a line element formed ahead, at
+// global nodes nodes[0] and nodes[1], added to those of nodes firstNode ..
+// lastNode as AssembleElementLoad adds them into a node-ordered vector
+// without the asymmetric part and without a reference system.
+void AddTwoNodeColumnsOfNodes(const int32_t (&nodes)[2], const double* columns, int32_t firstNode, int32_t lastNode);
 
 // ------------------------------------------------------ coordinate systems
 // Local coordinates c of point p in the system of index `index`; frame
@@ -155,6 +160,15 @@ void ComputeSplitSixNodeFaceLoad(int32_t& sign);
 // Element end forces (.FRC).
 void WriteElementEndForces(int32_t& element);
 void WriteEndForceIndex();
+// One .FRC record as it lies in the file: the element and its twelve end
+// forces (element axes). Formed ahead for a run of elements, the records
+// are written as WriteElementEndForces writes them one by one (the same
+// records, numbers and index), in one piece.
+struct EndForceRecord {
+  int32_t Element = 0;
+  float Forces[12] = {};
+};
+void WriteEndForceRecords(const EndForceRecord* records, int32_t count);
 // Beam span loads.
 void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
 void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);

@@ -303,6 +303,10 @@ struct LoadDescriptionBlock {
   // EquationTotal of the pass whose load-case builder runs: the p-version
   // load routines add into LoadVector entries 1 .. this only.
   int32_t CaseEquationTotal = 0;
+  // The storage of LoadVector and of the builder's reduction scratch, kept
+  // from one call of the load-case builder to the next in the pass, so that
+  // a second call finds its pages in place.
+  Array1<double> KeptLoadVector, KeptLoadScratch;
 };
 
 // The blocks, one instance each.

@@ -131,7 +131,10 @@ struct GatheredWrites {
   bool writing = false;  // a failed write stops the run; the stop's close then drops the rest
 };
 GatheredWrites g_frc_gathered;
-constexpr size_t kGatherSize = 52 * 4096;  // 4096 end-force records
+// 131 072 end-force records: the records of a run of elements formed ahead
+// fit, so that the loop that forms the next run can write them out while
+// the worker threads form it.
+constexpr size_t kGatherSize = size_t{52} << 17;
 
 void WriteGatheredFrcBytes() {
   GatheredWrites& g = g_frc_gathered;
@@ -325,6 +328,10 @@ void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int6
   }
   if (g.bytes.capacity() < kGatherSize) g.bytes.reserve(kGatherSize);
   g.bytes.append(static_cast<const char*>(data), static_cast<size_t>(length));
+}
+
+void FlushGatheredUnitBytes(int32_t unit) {
+  if (IsFrcUnit(unit) && gUnits.FrcOpen != 0) WriteGatheredFrcBytes();
 }
 
 void SetExtension(const char* ext) {

@@ -75,6 +75,8 @@ void CloseUnit(int32_t unit);
 // written to the file directly must not overlap the gathered ones. Other
 // units and a closed .FRC take nothing.
 void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length);
+// Writes out what the unit has gathered now (nothing for other units).
+void FlushGatheredUnitBytes(int32_t unit);
 // Makes ProblemPath name problem + ext (four characters).
 void SetExtension(const char* ext);
 // Whether problem + ext exists.
