@@ -93,6 +93,7 @@ void BM_InertiaStepsOfOneCase(benchmark::State& state) {
     tava::gWork.LoadVector.Fill(0.0);
     tava::gElement.LastFetchedElement = 0;
     tava::ComputeNodalBodyAccelerations(lc, code);
+    tava::HoldElementMasses();  // as the load-case builder's first inertia case
     tava::AddElementRangeInertiaLoads(order, 1, tava::gModel.HighestElement);
     tava::ComputeMassProperties(order, lc);
     tava::gLoad.NodalBodyAccelerations.Free();

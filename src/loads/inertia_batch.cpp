@@ -22,6 +22,30 @@ constexpr int64_t kAdditionsPerRange = 1 << 14;
 // The threads' node ranges read each block at most this many times on the whole.
 constexpr int64_t kMostReadsPerBlock = 4;
 
+// The masses kept for the mass properties, by element (1 at 0): every
+// batch formed while they are held writes the records of its elements, those
+// of elements 1 .. FormedThrough are read. The room stays for the next pass.
+struct HeldElementMasses {
+  bool Holding = false;
+  int32_t FormedThrough = 0;
+  std::vector<ElementMassRecord> Records;
+};
+HeldElementMasses gHeldMasses;
+
+// The record of element e to write, or null when masses are not held.
+ElementMassRecord* MassRecordToForm(int32_t e) {
+  if (!gHeldMasses.Holding || e < 1 || e > static_cast<int64_t>(gHeldMasses.Records.size())) return nullptr;
+  ElementMassRecord* record = &gHeldMasses.Records[static_cast<size_t>(e - 1)];
+  record->State = -1;
+  return record;
+}
+
+// The kept record of element e, or null.
+const ElementMassRecord* HeldMass(int32_t e) {
+  if (!gHeldMasses.Holding || e < 1 || e > gHeldMasses.FormedThrough) return nullptr;
+  return &gHeldMasses.Records[static_cast<size_t>(e - 1)];
+}
+
 bool IsBeamOrElbow(int32_t kind) {
   return kind == kBEAM2D || kind == kBEAM3D || kind == kPIPE || kind == kELBOW;
 }
@@ -81,7 +105,7 @@ void FormBlocks(int64_t count, const FormBlockFunction& formBlock, const std::fu
 int32_t InertiaBatchElements() {
   constexpr int64_t kAdditions = int64_t{1} << 21;
   const int64_t elements = kAdditions / std::clamp(gModel.MaxNodesPerElement, 1, 21);
-  return static_cast<int32_t>(std::clamp<int64_t>(elements, 4096, int64_t{1} << 17));
+  return static_cast<int32_t>(std::clamp<int64_t>(elements, 4096, int64_t{1} << 18));
 }
 
 int32_t InertiaLoadBatch::BlockElements() { return static_cast<int32_t>(kBlockElements); }
@@ -99,11 +123,17 @@ void InertiaLoadBatch::Form(int32_t order, int32_t lc, int32_t code, int32_t fir
   summaries_.assign(blocks, BlockSummary{});
   FormBlocks(count, [&](int32_t block) { FormBlock(block, order, lc, code, beamRoutines); }, callerFirst);
   gElement.LastFetchedElement = 0;
+  if (gHeldMasses.Holding && first <= gHeldMasses.FormedThrough + 1)
+    gHeldMasses.FormedThrough = std::max(gHeldMasses.FormedThrough, std::min(last, static_cast<int32_t>(gHeldMasses.Records.size())));
 }
 
 void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32_t code, bool beamRoutines) {
-  std::vector<InertiaAddition>& additions = additions_[static_cast<size_t>(block)];
-  std::vector<FormedBeamInertia>& beams = beams_[static_cast<size_t>(block)];
+  // The block's lists are filled apart from their neighbours' (the list
+  // heads of adjacent blocks share cache lines) and put back at the end.
+  std::vector<InertiaAddition> additions;
+  std::vector<FormedBeamInertia> beams;
+  additions.swap(additions_[static_cast<size_t>(block)]);
+  beams.swap(beams_[static_cast<size_t>(block)]);
   additions.clear();
   beams.clear();
   InertiaAddition formed[21];
@@ -113,6 +143,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
     Item& item = items_[static_cast<size_t>(k)];
     const int32_t e = static_cast<int32_t>(first_ + k);
     item.Block = block;
+    ElementMassRecord* mass = MassRecordToForm(e);
     const int32_t kind = ElementKind(e);
     if (kind < 0) continue;  // left to the caller
     if (kind == 0) {
@@ -131,7 +162,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
         item.First = static_cast<int32_t>(beams.size());
         beams.push_back(beam);
       } else {
-        const int32_t n = FormElementInertiaLoad(order, e, formed);
+        const int32_t n = FormElementInertiaLoad(order, e, formed, mass);
         item.Kind = n > 0 ? kNodal : kNoLoad;
         item.First = static_cast<int32_t>(additions.size());
         item.Count = n;
@@ -139,6 +170,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
       }
     } catch (const ItemNeedsCallingThread&) {
       item.Kind = kLeftToCaller;
+      if (mass != nullptr) mass->State = -1;
       gElement.LastFetchedElement = 0;
     }
   }
@@ -170,7 +202,10 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
       summary.HighestNode = std::max(summary.HighestNode, node);
     }
   }
+  additions_[static_cast<size_t>(block)].swap(additions);
+  beams_[static_cast<size_t>(block)].swap(beams);
   // The records of a block whose every element writes one, formed here.
+  const std::vector<FormedBeamInertia>& kept = beams_[static_cast<size_t>(block)];
   std::vector<EndForceRecord>& records = records_[static_cast<size_t>(block)];
   records.clear();
   if (!summary.AllRecords) return;
@@ -178,7 +213,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
   for (int64_t k = from; k < to; ++k) {
     EndForceRecord& r = records[static_cast<size_t>(k - from)];
     r.Element = static_cast<int32_t>(first_ + k);
-    std::copy_n(beams[static_cast<size_t>(items_[static_cast<size_t>(k)].First)].EndForces, 12, r.Forces);
+    std::copy_n(kept[static_cast<size_t>(items_[static_cast<size_t>(k)].First)].EndForces, 12, r.Forces);
   }
 }
 
@@ -289,9 +324,29 @@ void AddElementRangeInertiaLoads(int32_t order, int32_t first, int32_t last) {
   }
 }
 
+void HoldElementMasses() {
+  gHeldMasses.Holding = true;
+  gHeldMasses.FormedThrough = 0;
+  gHeldMasses.Records.resize(static_cast<size_t>(std::max(gModel.HighestElement, 0)));
+}
+
+void ReleaseElementMasses() {
+  gHeldMasses.Holding = false;
+  gHeldMasses.FormedThrough = 0;
+}
+
 void MassPropertiesBatch::Form(int32_t first, int32_t last) {
   first_ = first;
   const int64_t count = std::max<int64_t>(int64_t{last} - first + 1, 0);
+  // The elements whose masses were kept need no thread.
+  bool allKept = true;
+  for (int64_t k = 0; k < count && allKept; ++k) {
+    const ElementMassRecord* kept = HeldMass(static_cast<int32_t>(first + k));
+    allKept = kept != nullptr && kept->State >= 0;
+  }
+  items_.clear();
+  all_kept_ = allKept && count > 0 ? HeldMass(first) : nullptr;
+  if (allKept) return;
   items_.assign(static_cast<size_t>(count), Item{});
   FormBlocks(count, [&](int32_t block) {
     const int64_t from = block * kBlockElements;
@@ -299,6 +354,8 @@ void MassPropertiesBatch::Form(int32_t first, int32_t last) {
     for (int64_t k = from; k < to; ++k) {
       Item& item = items_[static_cast<size_t>(k)];
       const int32_t e = static_cast<int32_t>(first + k);
+      const ElementMassRecord* kept = HeldMass(e);
+      if (kept != nullptr && kept->State >= 0) continue;
       try {
         const DeferrableItem deferrable;
         if (FormElementMassProperties(e)) {
@@ -318,6 +375,11 @@ void MassPropertiesBatch::Form(int32_t first, int32_t last) {
 }
 
 int32_t MassPropertiesBatch::Take(int32_t e, double& mass, double* point) const {
+  if (const ElementMassRecord* kept = HeldMass(e); kept != nullptr && kept->State >= 0) {
+    mass = kept->Mass;
+    std::copy_n(kept->Point, 3, point);
+    return kept->State;
+  }
   const int64_t k = int64_t{e} - first_;
   if (k < 0 || k >= static_cast<int64_t>(items_.size())) return -1;
   const Item& item = items_[static_cast<size_t>(k)];

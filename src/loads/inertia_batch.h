@@ -95,6 +95,14 @@ class InertiaLoadBatch {
   void AddBlockOfNodes(size_t b, bool beamColumns, int32_t low, int32_t high) const;
 };
 
+// The element masses and points of the mass properties, kept by the
+// inertia loads of one load case where they are the same bit for bit
+// (ElementMassRecord), so that ComputeMassProperties takes them as they are.
+// Held from HoldElementMasses to the end of ComputeMassProperties or
+// ReleaseElementMasses, for the model as loaded then.
+void HoldElementMasses();
+void ReleaseElementMasses();
+
 // Every element's mass and the point at which the mass properties count it.
 class MassPropertiesBatch {
  public:
@@ -102,6 +110,9 @@ class MassPropertiesBatch {
   // 0: not counted, 1: counted with mass and point, -1: left to the
   // sequential path.
   int32_t Take(int32_t e, double& mass, double* point) const;
+  // When the masses of every element first .. last were kept: the record of
+  // first, those of the others after it; else null.
+  const ElementMassRecord* AllKept() const { return all_kept_; }
 
  private:
   struct Item {
@@ -111,6 +122,7 @@ class MassPropertiesBatch {
   };
   int32_t first_ = 0;
   std::vector<Item> items_;
+  const ElementMassRecord* all_kept_ = nullptr;
 };
 
 // AddElementInertiaLoads of elements first .. last in element order, the

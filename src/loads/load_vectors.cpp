@@ -517,6 +517,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
   gLoad.CaseEquationTotal = loop.EquationTotal;
 
   // Set-up.
+  ReleaseElementMasses();
   loadVectorCount = 0;
   gLoad.LoadDirection = 0;
   SetExtension(".IRF");
@@ -568,7 +569,12 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     int32_t loadCase = lc;
     if (caseInertia) {
       ComputeNodalBodyAccelerations(loadCase, loop.InertiaCode);
-      if (loop.FirstInertiaCase == 0) loop.FirstInertiaCase = lc;
+      // The first inertia case's element loop keeps the masses of the mass
+      // properties.
+      if (loop.FirstInertiaCase == 0) {
+        loop.FirstInertiaCase = lc;
+        HoldElementMasses();
+      }
     }
     gWork.RestrainedLoads.Fill(0.0f);
     FillWithZeros(gWork.LoadVector.data(), gWork.LoadVector.size());

@@ -323,7 +323,18 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
 // Adds element e's inertia load into the LoadVector (order = POrder).
 void AddElementInertiaLoads(int32_t& order, int32_t& element);
 // The additions AddElementInertiaLoads makes for element e, into out (21).
-int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out);
+// mass, when given, gets the mass and point at which the mass properties
+// count the element where its kernel's mass is theirs bit for bit (State 1
+// counted, 0 not counted; left at -1 where the mass properties must form it).
+struct ElementMassRecord {
+  int32_t State = -1;
+  double Mass = 0.0;
+  double Point[3] = {};
+};
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out,
+                               ElementMassRecord* mass = nullptr);
+// The point at which the mass properties count the current element.
+void FormElementMassPoint(double* point);
 // Total mass and centre of gravity of the model into .MAS and the report.
 void ComputeMassProperties(int32_t& order, int32_t& firstCase);
 void AccumulateMassProperties();

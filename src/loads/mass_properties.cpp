@@ -82,9 +82,22 @@ bool LineOrPointMass(float rho, double& mass) {
 
 namespace {
 
-// The point at which the current element counts: the mean of its distinct
-// nodes; a line element's two ends.
 void SetElementMassPoint() {
+  double point[3];
+  FormElementMassPoint(point);
+  for (int32_t b = 0; b < 3; ++b) gTotals.ElementMassPoint[b + 1] = point[b];
+}
+
+void AddElementToMassSums() {
+  const double m = gTotals.ElementMass;
+  gTotals.MassSum += m;
+  for (int32_t b = 1; b <= 3; ++b) gTotals.FirstMomentSums[b] += m * gTotals.ElementMassPoint[b];
+}
+
+}  // namespace
+
+// The mean of the element's distinct nodes; a line element's two ends.
+void FormElementMassPoint(double* point) {
   const CurrentElementBlock& c = gElement;
   const int32_t last = IsLineElement(c.CurrentKind) ? std::min(c.CurrentNodeCount, 2) : c.CurrentNodeCount;
   double sum[3] = {};
@@ -95,16 +108,8 @@ void SetElementMassPoint() {
     for (int32_t b = 0; b < 3; ++b) sum[b] += c.CurrentCoordinates[b + 1][k];
     ++count;
   }
-  for (int32_t b = 0; b < 3; ++b) gTotals.ElementMassPoint[b + 1] = count > 0 ? sum[b] / count : 0.0;
+  for (int32_t b = 0; b < 3; ++b) point[b] = count > 0 ? sum[b] / count : 0.0;
 }
-
-void AddElementToMassSums() {
-  const double m = gTotals.ElementMass;
-  gTotals.MassSum += m;
-  for (int32_t b = 1; b <= 3; ++b) gTotals.FirstMomentSums[b] += m * gTotals.ElementMassPoint[b];
-}
-
-}  // namespace
 
 bool FormElementMassProperties(int32_t e) {
   CurrentElementBlock& c = gElement;
@@ -127,6 +132,9 @@ bool FormElementMassProperties(int32_t e) {
 // The masses and points are formed ahead on worker threads; the sums take
 // them in element order.
 void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
+  struct ReleaseOnReturn {
+    ~ReleaseOnReturn() { ReleaseElementMasses(); }
+  } release;
   if (order > 0) return;  // passes with p-elements have no mass properties
   gElement.LastFetchedElement = 0;
   MassPropertiesBatch batch;
@@ -135,6 +143,15 @@ void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
     const int32_t first = static_cast<int32_t>(from);
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, gModel.HighestElement));
     batch.Form(first, last);
+    if (const ElementMassRecord* kept = batch.AllKept()) {
+      for (int32_t e = first; e <= last; ++e, ++kept) {
+        if (kept->State <= 0) continue;
+        gTotals.ElementMass = kept->Mass;
+        for (int32_t b = 1; b <= 3; ++b) gTotals.ElementMassPoint[b] = kept->Point[b - 1];
+        AddElementToMassSums();
+      }
+      continue;
+    }
     for (int32_t e = first; e <= last; ++e) {
       double mass = 0.0, point[3] = {};
       const int32_t state = batch.Take(e, mass, point);
