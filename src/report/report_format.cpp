@@ -945,20 +945,22 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
 
 void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
 
-void WriteReportLineBlock(int32_t unit, std::string& lines) {
-  if (gReportSink != nullptr) {
-    const std::string_view text(lines);
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find("\r\n", at);
-      if (end == std::string_view::npos) end = text.size();
-      gReportSink(unit, text.substr(at, end - at));
-      at = end + 2;
-    }
-    lines.clear();
-    return;
+bool TryWriteReportLineBlock(int32_t unit, std::string& lines) {
+  if (gReportSink == nullptr) return TryWriteUnitText(unit, lines);
+  const std::string_view text(lines);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    gReportSink(unit, text.substr(at, end - at));
+    at = end + 2;
   }
-  WriteUnitText(unit, lines);
+  lines.clear();
+  return true;
+}
+
+void WriteReportLineBlock(int32_t unit, std::string& lines) {
+  if (!TryWriteReportLineBlock(unit, lines)) WriteUnitText(unit, lines);
 }
 
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {

@@ -36,6 +36,9 @@ class UnitWriter {
   // buffer when there is one. False, with the bytes dropped, when an earlier
   // write failed.
   bool Hand(platform::FileHandle file, std::string& bytes, int64_t offset);
+  // Hands over the cut of file to length 0, made before the writes handed
+  // after it (a failed cut counts as a failed write).
+  void HandTruncation(platform::FileHandle file);
   // Waits until every buffer handed over is written and ends the thread.
   // False when a write failed since the last Finish: the buffers after the
   // failed one were dropped.
@@ -49,7 +52,10 @@ class UnitWriter {
     platform::FileHandle file = platform::kNoFile;
     int64_t offset = 0;
     std::string bytes;
+    bool truncation = false;  // the cut of the file to length 0, no bytes
   };
+  // Makes one piece's write or cut; false when it fails.
+  static bool Make(const Piece& piece);
   void Run();
   static void LockForFork();
   static void UnlockAfterFork();
