@@ -39,7 +39,10 @@ void UnitWriter::UnlockAfterFork() {
 }
 
 void UnitWriter::ForgetThreadInChild() {
-  for (UnitWriter* w : gWriters) w->thread_ = nullptr;  // not this process's thread: never joined
+  for (UnitWriter* w : gWriters) {
+    if (w->thread_ != nullptr) w->forgotten_ = w->thread_;  // not this process's thread
+    w->thread_ = nullptr;
+  }
   UnlockAfterFork();
 }
 

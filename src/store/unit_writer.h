@@ -67,6 +67,7 @@ class UnitWriter {
   size_t queuedBytes_ = 0;
   std::vector<std::string> spare_;
   std::thread* thread_ = nullptr;  // null while no buffer is handed over
+  std::thread* forgotten_ = nullptr;  // in a forked child: the parent's thread, never joined
   bool stop_ = false;
   std::atomic<bool> failed_{false};
 };
