@@ -80,27 +80,29 @@ int64_t WriteBlocksInOrder(int32_t unit, int64_t count, const std::function<bool
     int64_t total = count;  // blocks that will be prepared
     int64_t next = 0;       // the next block to prepare
     while (written < total) {
-      if (next < total && next - written < slotCount) {
-        bool more = false;
-        try {
-          more = prepare(next);
-        } catch (...) {
-          failure = std::current_exception();
-          end();
-          break;
-        }
-        ++next;
-        prepared.store(next, std::memory_order_release);
-        wake.fetch_add(1, std::memory_order_release);
-        wake.notify_all();
-        if (!more) total = next;
-        if (next == total) end();
-        continue;
-      }
       const size_t s = slotOf(written);
-      const int32_t state = ready[s].load(std::memory_order_acquire);
+      const int32_t state = written < next ? ready[s].load(std::memory_order_acquire) : 0;
       if (state == 0) {
-        if (!layOutNext()) ready[s].wait(0, std::memory_order_acquire);
+        // The next block in order is not laid out yet: prepare one more, or
+        // lay one out, or wait for it.
+        if (next < total && next - written < slotCount) {
+          bool more = false;
+          try {
+            more = prepare(next);
+          } catch (...) {
+            failure = std::current_exception();
+            end();
+            break;
+          }
+          ++next;
+          prepared.store(next, std::memory_order_release);
+          wake.fetch_add(1, std::memory_order_release);
+          wake.notify_all();
+          if (!more) total = next;
+          if (next == total) end();
+        } else if (!layOutNext()) {
+          ready[s].wait(0, std::memory_order_acquire);
+        }
         continue;
       }
       if (state == 2) {  // laid out again here, where an exception may leave
