@@ -584,12 +584,16 @@ bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& 
   static constexpr double kNegativePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
                                                1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
                                                1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21};
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   if (d < 1 || d > 9 || !(magnitude >= 1e-20 && magnitude < 1e20)) return false;
   // The decimal exponent from the binary one, then checked against the power
   // of ten above it (1e-n is inexact, but only decides between neighbours;
   // a wrong guess shows in the range check of the scaled value below).
   const int32_t binary = static_cast<int32_t>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  int32_t e = static_cast<int32_t>(std::floor(binary * 0.30102999566398120));
+  int32_t e = (binary * 78913) >> 18;  // floor(binary * log10(2)), exact for these exponents
   const auto power = [](int32_t n) { return n >= 0 ? kPowers[n] : kNegativePowers[-n]; };
   if (magnitude >= power(e + 1)) ++e;
   const int32_t shift = d - 1 - e;
@@ -597,20 +601,23 @@ bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& 
   double y = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
   const double low = kPowers[d - 1], high = kPowers[d];
   if (y < low - 0.5 || y >= high) return false;  // e was one off: the exact path decides
-  const double below = std::floor(y);
-  const double fraction = y - below;
+  const uint32_t truncated = static_cast<uint32_t>(y);  // y lies in [0.5, 1e9): the cut is the floor
+  const double fraction = y - static_cast<double>(truncated);
   if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  double r = fraction > 0.5 ? below + 1.0 : below;
-  if (r < low) return false;
-  if (r >= high) {  // rounded up to the next power of ten
-    r = low;
+  uint32_t v = truncated + (fraction > 0.5 ? 1u : 0u);
+  if (static_cast<double>(v) < low) return false;
+  if (static_cast<double>(v) >= high) {  // rounded up to the next power of ten
+    v = static_cast<uint32_t>(low);
     ++e;
   }
-  uint32_t v = static_cast<uint32_t>(r);
-  for (int32_t i = d - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  int32_t i = d;  // the digits two at a time from the right
+  while (i >= 2) {
+    const uint32_t pair = 2 * (v % 100);
+    v /= 100;
+    digits[--i] = kPairs[pair + 1];
+    digits[--i] = kPairs[pair];
   }
+  if (i == 1) digits[0] = static_cast<char>('0' + v);
   exponent = e;
   return true;
 }
