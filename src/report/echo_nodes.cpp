@@ -93,7 +93,7 @@ void PrintNodalInputData() {
     // A node's line depends on the model and numbering arrays alone.
     const int64_t highest = gModel.HighestNode;
     WriteBlocksInOrder(
-        unit, (highest + kNodesPerBlock - 1) / kNodesPerBlock, [](int64_t) { return true; },
+        unit, (highest + kNodesPerBlock - 1) / kNodesPerBlock, BlocksInFlight(), [](int64_t) { return true; },
         [highest](int64_t b, ReportLineBlock& block) {
           const int64_t last = std::min(highest, (b + 1) * kNodesPerBlock);
           for (int64_t item = b * kNodesPerBlock + 1; item <= last; ++item) {

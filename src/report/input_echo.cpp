@@ -182,7 +182,7 @@ void PrintElementTable() {
   while (e <= highest) {
     bool mayStop = false;
     WriteBlocksInOrder(
-        unit, INT64_MAX,
+        unit, INT64_MAX, slotCount,
         [&](int64_t b) {
           std::vector<ElementLineData>& lines = slots[static_cast<size_t>(b % slotCount)];
           lines.clear();

@@ -7,6 +7,7 @@
 // workers first: the stop it leads to comes with no worker running.
 #include "report/line_blocks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -19,10 +20,11 @@ namespace tava {
 
 int64_t BlocksInFlight() { return 4 * static_cast<int64_t>(WorkerThreadCount()); }
 
-int64_t WriteBlocksInOrder(int32_t unit, int64_t count, const std::function<bool(int64_t block)>& prepare,
+int64_t WriteBlocksInOrder(int32_t unit, int64_t count, int64_t inFlight,
+                           const std::function<bool(int64_t block)>& prepare,
                            const std::function<void(int64_t block, ReportLineBlock& lines)>& layOut) {
   if (count <= 0) return 0;
-  const int64_t slotCount = BlocksInFlight();
+  const int64_t slotCount = std::max<int64_t>(inFlight, 1);
   // Kept for their storage, and never freed: a stop ends the process with
   // them in place.
   static std::vector<ReportLineBlock>* storage = new std::vector<ReportLineBlock>;

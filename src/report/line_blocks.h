@@ -48,11 +48,13 @@ class ReportLineBlock {
 // block on any thread (it must not write, stop or read the store). The
 // calling thread writes each block as soon as it and the blocks before it
 // are laid out, and lays out blocks itself while it waits; at most
-// BlocksInFlight() blocks are prepared and not yet written, so that block
-// i's storage can be that of block i - BlocksInFlight(). Returns the number
-// of blocks written. The text is the same for any number of threads.
-int64_t WriteBlocksInOrder(int32_t unit, int64_t count, const std::function<bool(int64_t block)>& prepare,
+// inFlight blocks are prepared and not yet written, so that block i's
+// storage can be that of block i - inFlight. Returns the number of blocks
+// written. The text is the same for any number of threads.
+int64_t WriteBlocksInOrder(int32_t unit, int64_t count, int64_t inFlight,
+                           const std::function<bool(int64_t block)>& prepare,
                            const std::function<void(int64_t block, ReportLineBlock& lines)>& layOut);
+// Blocks in flight that keep every worker busy.
 int64_t BlocksInFlight();
 
 }  // namespace tava

@@ -23,7 +23,7 @@ class UnitWriter {
  public:
   // Bytes handed over and not yet written: a further Hand waits for room
   // (a single buffer of any size always goes).
-  static constexpr size_t kBytesInFlight = 64u << 20;
+  static constexpr size_t kBytesInFlight = 32u << 20;
   // Written buffers kept for their storage.
   static constexpr size_t kSpareBuffers = 32;
 
