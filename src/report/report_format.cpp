@@ -906,12 +906,33 @@ void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
 
 char* PutIntegerField(char* at, int32_t w, int32_t value) { return PutPlainIntegerAt(at, w, value); }
 
+namespace {
+
+// Fields up to this width take the digits in whole-word stores.
+constexpr int32_t kWholeWordField = 32;
+
+// The w characters (5 to 32) of a field built in a frame, placed at `at`:
+// from 8 on in two stores that meet or overlap in the middle.
+[[gnu::always_inline]] inline void PlaceShortField(char* at, const char* field, int32_t w) {
+  if (w >= 16) {
+    std::memcpy(at, field, 16);
+    std::memcpy(at + w - 16, field + w - 16, 16);
+  } else if (w >= 8) {
+    std::memcpy(at, field, 8);
+    std::memcpy(at + w - 8, field + w - 8, 8);
+  } else {
+    std::memcpy(at, field, static_cast<size_t>(w));
+  }
+}
+
+}  // namespace
+
 char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
   // The fixed form of a nonzero finite value in a field of up to 64
   // characters, from the fast rounding: as PutGeneral lays it out.
   constexpr int32_t kShortField = 64;
   if (w > 4 && w <= kShortField && d >= 1 && d <= 9 && value != 0.0 && std::isfinite(value)) {
-    char digits[16];
+    char digits[32] = {};
     int32_t exponent = 0;
     if (RoundToSignificantFast(std::fabs(value), d, digits, exponent)) {
       const int32_t before = exponent + 1;
@@ -932,6 +953,16 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
           char* p = field + (room - n);
           if (negative) *p++ = '-';
           if (zero) *p++ = '0';
+          if (w <= kWholeWordField) {
+            // The digits in two 16-character stores around the point; what
+            // they place beyond the last digit is blanked again.
+            std::memcpy(p, digits, 16);
+            p[before] = '.';
+            std::memcpy(p + before + 1, digits + before, 16);
+            std::memcpy(field + room, kBlanks, 16);
+            PlaceShortField(at, field, w);
+            return at + w;
+          }
           for (int32_t i = 0; i < d; ++i) {
             if (i == before) *p++ = '.';
             *p++ = digits[i];
