@@ -69,8 +69,11 @@ int32_t ElementKind(int32_t e) {
 bool FormBeamInertia(int32_t e, int32_t lc, int32_t code, int32_t kind, FormedBeamInertia& out) {
   std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
   if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
-  gLoad.ElementLoad.Fill(0.0);
+  // The routines fill columns 1 and 2, the only ones taken (a block fill of
+  // all nine costs more than the routine's own work).
+  std::fill_n(&gLoad.ElementLoad(1, 1), 12, 0.0);
   int32_t element = e, loadCase = lc, inertiaCode = code;
+  out.Answer = 0;
   if (kind == kELBOW)
     AddElbowInertiaLoads(element, loadCase, inertiaCode);
   else
@@ -154,17 +157,19 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
       item.Kind = kNoLoad;
       continue;
     }
+    const size_t beamsBefore = beams.size();
     try {
       const DeferrableItem deferrable;
       if (beamRoutines && IsBeamOrElbow(kind)) {
-        FormedBeamInertia beam;
+        // Formed in its place in the block's list.
+        FormedBeamInertia& beam = beams.emplace_back(FormedBeamInertia::Unfilled{});
         if (!FormBeamInertia(e, lc, code, kind, beam)) {
+          beams.pop_back();
           item.Kind = kNoLoad;
           continue;
         }
         item.Kind = kBeamResult;
-        item.First = static_cast<int32_t>(beams.size());
-        beams.push_back(beam);
+        item.First = static_cast<int32_t>(beams.size()) - 1;
       } else {
         const int32_t n = FormElementInertiaLoad(order, e, formed, mass);
         item.Kind = n > 0 ? kNodal : kNoLoad;
@@ -174,6 +179,7 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
       }
     } catch (const ItemNeedsCallingThread&) {
       item.Kind = kLeftToCaller;
+      beams.resize(beamsBefore);  // a beam begun in the list is dropped
       if (mass != nullptr) mass->State = -1;
       gElement.LastFetchedElement = 0;
     }

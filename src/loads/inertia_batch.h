@@ -24,10 +24,14 @@ int32_t InertiaBatchElements();
 // The ElementLoad columns 1 and 2 and the end forces of a beam, pipe or
 // elbow, and the beam routine's answer (1: the element is skipped).
 struct FormedBeamInertia {
-  int32_t Answer = 0;
-  double Columns[12] = {};
-  float EndForces[12] = {};
-  int32_t Nodes[2] = {};  // the global nodes of columns 1 and 2
+  FormedBeamInertia() : Answer(0), Columns{}, EndForces{}, Nodes{} {}
+  // Every field left to the routine that forms it (no clearing first).
+  struct Unfilled {};
+  explicit FormedBeamInertia(Unfilled) {}
+  int32_t Answer;
+  double Columns[12];
+  float EndForces[12];
+  int32_t Nodes[2];  // the global nodes of columns 1 and 2
 };
 
 class InertiaLoadBatch {

@@ -292,15 +292,29 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
       beamsAdded = beamsAdded && batchAdded;
     }
     for (int32_t e = first; e <= last; ++e) {
-      // A block of kept beams, added with the batch: its records at once.
+      // A run of blocks of kept beams, added with the batch: their records
+      // at once, copied into place on the worker threads.
       if (beamsAdded && (e - first) % blockElements == 0) {
-        int32_t count = 0;
-        const EndForceRecord* records = batch.BlockRecords((e - first) / blockElements, count);
-        if (records != nullptr && count > 0) {
+        const int32_t firstBlock = (e - first) / blockElements;
+        int32_t endBlock = firstBlock, total = 0, count = 0;
+        while (endBlock < batch.BlockCount() && batch.BlockRecords(endBlock, count) != nullptr) {
+          total += count;
+          ++endBlock;
+        }
+        if (total > 0) {
           gLoad.AsymmetricSet = 0;
           gLoad.EndForceFlag = 1;
-          WriteEndForceRecords(records, count);
-          e += count - 1;
+          WriteEndForceRecordsFormedBy(total, [&](unsigned char* at) {
+            ForEachRange(endBlock - firstBlock, 8, [&](int64_t lowBlock, int64_t highBlock, int32_t) {
+              for (int64_t b = lowBlock; b <= highBlock; ++b) {
+                int32_t n = 0;
+                const EndForceRecord* records = batch.BlockRecords(firstBlock + static_cast<int32_t>(b) - 1, n);
+                std::memcpy(at + sizeof(EndForceRecord) * static_cast<size_t>(blockElements) * (b - 1), records,
+                            sizeof(EndForceRecord) * static_cast<size_t>(n));
+              }
+            });
+          });
+          e += total - 1;
           gLoad.LoadElement = e;
           continue;
         }

@@ -9,6 +9,7 @@
 #define TAVA_LOADS_LOADS_H
 
 #include <cstdint>
+#include <functional>
 
 namespace tava {
 
@@ -169,6 +170,9 @@ struct EndForceRecord {
   float Forces[12] = {};
 };
 void WriteEndForceRecords(const EndForceRecord* records, int32_t count);
+// The same for count records that form(at) puts at `at` (52 bytes each, in
+// element order; form may use worker threads, which only fill the bytes).
+void WriteEndForceRecordsFormedBy(int32_t count, const std::function<void(unsigned char*)>& form);
 // Beam span loads.
 void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
 void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
