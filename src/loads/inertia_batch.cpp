@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 
 #include "loads/loads.h"
 #include "run/parallel.h"
@@ -28,13 +29,16 @@ constexpr int64_t kMostReadsPerBlock = 4;
 struct HeldElementMasses {
   bool Holding = false;
   int32_t FormedThrough = 0;
-  std::vector<ElementMassRecord> Records;
+  // Left uninitialised when made: the worker threads write (and first touch)
+  // the records of the elements they form.
+  std::unique_ptr<ElementMassRecord[]> Records;
+  int64_t Size = 0, Room = 0;
 };
 HeldElementMasses gHeldMasses;
 
 // The record of element e to write, or null when masses are not held.
 ElementMassRecord* MassRecordToForm(int32_t e) {
-  if (!gHeldMasses.Holding || e < 1 || e > static_cast<int64_t>(gHeldMasses.Records.size())) return nullptr;
+  if (!gHeldMasses.Holding || e < 1 || e > gHeldMasses.Size) return nullptr;
   ElementMassRecord* record = &gHeldMasses.Records[static_cast<size_t>(e - 1)];
   record->State = -1;
   return record;
@@ -127,7 +131,7 @@ void InertiaLoadBatch::Form(int32_t order, int32_t lc, int32_t code, int32_t fir
   FormBlocks(count, [&](int32_t block) { FormBlock(block, order, lc, code, beamRoutines); }, callerFirst);
   gElement.LastFetchedElement = 0;
   if (gHeldMasses.Holding && first <= gHeldMasses.FormedThrough + 1)
-    gHeldMasses.FormedThrough = std::max(gHeldMasses.FormedThrough, std::min(last, static_cast<int32_t>(gHeldMasses.Records.size())));
+    gHeldMasses.FormedThrough = std::max(gHeldMasses.FormedThrough, static_cast<int32_t>(std::min<int64_t>(last, gHeldMasses.Size)));
 }
 
 void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32_t code, bool beamRoutines) {
@@ -342,7 +346,11 @@ void AddElementRangeInertiaLoads(int32_t order, int32_t first, int32_t last) {
 void HoldElementMasses() {
   gHeldMasses.Holding = true;
   gHeldMasses.FormedThrough = 0;
-  gHeldMasses.Records.resize(static_cast<size_t>(std::max(gModel.HighestElement, 0)));
+  gHeldMasses.Size = std::max(gModel.HighestElement, 0);
+  if (gHeldMasses.Size > gHeldMasses.Room) {
+    gHeldMasses.Records = std::make_unique_for_overwrite<ElementMassRecord[]>(static_cast<size_t>(gHeldMasses.Size));
+    gHeldMasses.Room = gHeldMasses.Size;
+  }
 }
 
 void ReleaseElementMasses() {

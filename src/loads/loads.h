@@ -326,10 +326,11 @@ void AddElementInertiaLoads(int32_t& order, int32_t& element);
 // mass, when given, gets the mass and point at which the mass properties
 // count the element where its kernel's mass is theirs bit for bit (State 1
 // counted, 0 not counted; left at -1 where the mass properties must form it).
+// (No initialisers: records are kept in bulk, each written when formed.)
 struct ElementMassRecord {
-  int32_t State = -1;
-  double Mass = 0.0;
-  double Point[3] = {};
+  int32_t State;
+  double Mass;
+  double Point[3];
 };
 int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out,
                                ElementMassRecord* mass = nullptr);
