@@ -67,16 +67,30 @@ int32_t ReadWord(int32_t slot, int64_t word) {
   return v;
 }
 
+// The buffers of the numbering calls, kept from call to call with their
+// room: a pass that numbers mode nodes again (a p-adaptive sequence) reuses
+// pages already in place instead of faulting in tens of megabytes afresh.
+// Every call sets the words it reads.
+struct ModeBuffers {
+  std::vector<int32_t> List, NewKinds, EdgeMode, FaceMode, Kinds;
+};
+ModeBuffers& Buffers() {
+  static ModeBuffers* buffers = new ModeBuffers;
+  return *buffers;
+}
+
 // One numbering call: the files' contents as they are built, written at the
 // finish (the whole .LST in one write, the new .PSD kinds and .CTR entries
 // each in one).
 struct ModeNumbering {
   int32_t FaceCount = 0;
-  std::vector<int32_t> List;      // kListWords per element
-  std::vector<int32_t> NewKinds;  // kinds of the mode nodes of this call
-  int32_t KindsFrom = 0;          // ModeNodeCount before the first stage
+  std::vector<int32_t>& List = Buffers().List;          // kListWords per element
+  std::vector<int32_t>& NewKinds = Buffers().NewKinds;  // kinds of the mode nodes of this call
+  int32_t KindsFrom = 0;                                // ModeNodeCount before the first stage
   int32_t HighestLevel = kSetUpLevel;
-  std::vector<int32_t> EdgeMode, FaceMode;
+  std::vector<int32_t>& EdgeMode = Buffers().EdgeMode;
+  std::vector<int32_t>& FaceMode = Buffers().FaceMode;
+  ModeNumbering() { NewKinds.clear(); }
 };
 
 // The restraint entries of the stages, from word FirstPosition of .CTR on.
@@ -111,13 +125,15 @@ int32_t* Record(ModeNumbering& n, int32_t e) { return n.List.data() + int64_t{kL
 
 void LoadList(ModeNumbering& n) {
   const int32_t E = gModel.HighestElement;
-  n.List.assign(static_cast<size_t>(kListWords) * static_cast<size_t>(std::max(E, 0)), 0);
+  // Every word is read (zeros past the end of the file).
+  n.List.resize(static_cast<size_t>(kListWords) * static_cast<size_t>(std::max(E, 0)));
   ReadRawBytesCounted(gUnits.ModeListSlot, n.List.data(), 0, 4 * static_cast<int64_t>(n.List.size()));
 }
 
 void WriteNodeKinds() {
   const int32_t H = gModel.HighestNode;
-  std::vector<int32_t> kinds(static_cast<size_t>(std::max(H, 0)));
+  std::vector<int32_t>& kinds = Buffers().Kinds;
+  kinds.resize(static_cast<size_t>(std::max(H, 0)));
   for (int32_t i = 1; i <= H; ++i) kinds[static_cast<size_t>(i - 1)] = PCodeOf(i) == 0 ? 1 : -2;
   WriteRawBytes(gUnits.ModeNodeSlot, kinds.data(), 8, 4 * static_cast<int64_t>(kinds.size()));
 }

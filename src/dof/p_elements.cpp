@@ -70,13 +70,28 @@ void RequireEntryRoom(int64_t entryCount) {
   }
 }
 
+// The working lists of the face set-up, kept from pass to pass with their
+// room so that a pass after the first reuses pages already in place; each
+// use sets every word it reads.
+struct FaceBuffers {
+  std::vector<int32_t> FacesAtNode, Highest, Anchors, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
+      Placed;
+  std::vector<int64_t> Start;
+  std::vector<std::array<int32_t, 3>> Records;
+};
+FaceBuffers& Buffers() {
+  static FaceBuffers* buffers = new FaceBuffers;
+  return *buffers;
+}
+
 // The faces met so far, listed at their lowest corner: the other two corners
 // and the face number, in a run per node sized from the element lists, so
 // that a face is found among the few faces of its lowest corner.
 class FaceFinder {
  public:
   void Reserve(const std::vector<int32_t>& facesAtNode) {
-    start_.assign(facesAtNode.size() + 1, 0);
+    start_.resize(facesAtNode.size() + 1);
+    start_[0] = 0;
     for (size_t n = 0; n < facesAtNode.size(); ++n) start_[n + 1] = start_[n] + facesAtNode[n];
     used_.assign(facesAtNode.size(), 0);
     records_.resize(static_cast<size_t>(start_.back()));
@@ -88,18 +103,16 @@ class FaceFinder {
     const size_t first = static_cast<size_t>(start_[static_cast<size_t>(lo)]);
     int32_t& used = used_[static_cast<size_t>(lo)];
     for (size_t i = first; i < first + static_cast<size_t>(used); ++i)
-      if (records_[i].Mid == mid && records_[i].High == hi) return records_[i].Face;
+      if (records_[i][0] == mid && records_[i][1] == hi) return records_[i][2];
     records_[first + static_cast<size_t>(used++)] = {mid, hi, next};
     return 0;
   }
 
  private:
-  struct Record {
-    int32_t Mid, High, Face;
-  };
-  std::vector<int64_t> start_;
-  std::vector<int32_t> used_;
-  std::vector<Record> records_;
+  // Per record: the middle and highest corners and the face number.
+  std::vector<int64_t>& start_ = Buffers().Start;
+  std::vector<int32_t>& used_ = Buffers().Used;
+  std::vector<std::array<int32_t, 3>>& records_ = Buffers().Records;
 };
 
 // The highest node of each element's TetraNodes row (0 for other elements).
@@ -119,7 +132,8 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
   highest.assign(static_cast<size_t>(E) + 1, 0);
   anchors.clear();
   // Room at each node for the faces whose lowest corner it is.
-  std::vector<int32_t> facesAtNode(static_cast<size_t>(H) + 1, 0);
+  std::vector<int32_t>& facesAtNode = Buffers().FacesAtNode;
+  facesAtNode.assign(static_cast<size_t>(H) + 1, 0);
   for (int32_t e = 1; e <= E; ++e) {
     const int32_t h = HighestTetraNode(e);
     highest[static_cast<size_t>(e)] = h;
@@ -171,7 +185,8 @@ void StartNodeOrder() {
 void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   const int32_t H = gModel.HighestNode;
   const int64_t total = int64_t{H} + static_cast<int64_t>(anchors.size());
-  std::vector<int32_t> tree(static_cast<size_t>(total) + 1, 0);
+  std::vector<int32_t>& tree = Buffers().Tree;
+  tree.assign(static_cast<size_t>(total) + 1, 0);
   for (int64_t i = 1; i <= total; ++i) {  // every place free: tree of ones
     tree[static_cast<size_t>(i)] += 1;
     const int64_t up = i + (i & -i);
@@ -179,7 +194,8 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   }
   int64_t top = 1;
   while (top * 2 <= total) top *= 2;
-  std::vector<int32_t> placed(static_cast<size_t>(total) + 1, 0);
+  std::vector<int32_t>& placed = Buffers().Placed;
+  placed.assign(static_cast<size_t>(total) + 1, 0);
   for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
     int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, at = 0;
     for (int64_t step = top; step > 0; step /= 2) {  // the want-th free place
@@ -192,7 +208,8 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
     placed[static_cast<size_t>(at)] = firstEntry + static_cast<int32_t>(k) - 1;
     for (int64_t i = at; i <= total; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
   }
-  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  std::vector<int32_t>& nodes = Buffers().Nodes;
+  nodes.resize(static_cast<size_t>(H) + 1);
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   int32_t next = 1;
   for (int64_t i = 1; i <= total; ++i)
@@ -207,7 +224,10 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
 void InsertFacesAndInteriors(const std::vector<int32_t>& anchors, const std::vector<int32_t>& highest,
                              int32_t nodeAndFaceCount) {
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
-  std::vector<int32_t> faceStart(static_cast<size_t>(H) + 2, 0), innerStart(static_cast<size_t>(H) + 2, 0);
+  std::vector<int32_t>& faceStart = Buffers().FaceStart;
+  std::vector<int32_t>& innerStart = Buffers().InnerStart;
+  faceStart.assign(static_cast<size_t>(H) + 2, 0);
+  innerStart.assign(static_cast<size_t>(H) + 2, 0);
   for (int32_t x : anchors) faceStart[static_cast<size_t>(x)] += 1;
   for (int32_t e = 1; e <= E; ++e) innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])] += 1;
   int32_t runF = 0, runI = 0;
@@ -218,14 +238,18 @@ void InsertFacesAndInteriors(const std::vector<int32_t>& anchors, const std::vec
     runF += f;
     runI += i;
   }
-  std::vector<int32_t> faces(anchors.size()), inner(static_cast<size_t>(E));
+  std::vector<int32_t>& faces = Buffers().Faces;
+  std::vector<int32_t>& inner = Buffers().Inner;
+  faces.resize(anchors.size());
+  inner.resize(static_cast<size_t>(E));
   for (size_t k = 0; k < anchors.size(); ++k)
     faces[static_cast<size_t>(faceStart[static_cast<size_t>(anchors[k])]++)] = H + static_cast<int32_t>(k) + 1;
   for (int32_t e = 1; e <= E; ++e)
     inner[static_cast<size_t>(innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])]++)] =
         nodeAndFaceCount + e;
   // faceStart[x] and innerStart[x] now end the runs of x.
-  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  std::vector<int32_t>& nodes = Buffers().Nodes;
+  nodes.resize(static_cast<size_t>(H) + 1);
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   Array1<int32_t>& order = gNumbering.NodeOrder;
   int64_t at = 1;
@@ -243,7 +267,8 @@ void BuildFaces(bool inLine, int32_t& faceCount, int32_t& faceCountCopy, int32_t
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
   StartNodeOrder();
   nodeAndFaceCount = H;
-  std::vector<int32_t> anchors, highest;
+  std::vector<int32_t>& anchors = Buffers().Anchors;
+  std::vector<int32_t>& highest = Buffers().Highest;
   FindFaces(faceCount, anchors, highest);
   faceCountCopy = faceCount;
   nodeAndFaceCount = H + faceCount;
