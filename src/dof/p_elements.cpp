@@ -33,6 +33,7 @@ constexpr int32_t kFaceMidNodes[5][3] = {{0, 0, 0}, {6, 9, 10}, {7, 8, 10}, {5, 
 // The pairs of the face-constraint file, written with their count once the
 // merge is over.
 std::vector<int32_t> gFacePairs;
+thread_local std::vector<int32_t>* tFacePairs = nullptr;  // a range's own list while the merge runs in ranges
 
 int32_t PCodeOf(int64_t entry) {
   const Array1<int32_t>& codes = gNumbering.EntryPCodes;
@@ -77,6 +78,7 @@ struct FaceBuffers {
   std::vector<int32_t> FacesAtNode, Highest, Anchors, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
       Placed;
   std::vector<int64_t> Start;
+  std::vector<uint64_t> FreePlaces;
   std::vector<std::array<int32_t, 3>> Records;
 };
 FaceBuffers& Buffers() {
@@ -178,35 +180,57 @@ void StartNodeOrder() {
   for (int32_t i = 1; i <= gModel.HighestNode; ++i) gNumbering.NodeOrder(i) = i;
 }
 
+// The position of the n-th set bit (n from 1) of a word that has n or more.
+int32_t NthSetBit(uint64_t word, int32_t n) {
+  int32_t base = 0;
+  for (int32_t half = 32; half >= 8; half /= 2) {  // narrow down to a byte
+    const int32_t low = __builtin_popcountll(word & ((uint64_t{1} << half) - 1));
+    if (n > low) {
+      n -= low;
+      word >>= half;
+      base += half;
+    }
+  }
+  for (;; word &= word - 1)
+    if (--n == 0) return base + __builtin_ctzll(word);
+}
+
 // Where a list of insertions into NodeOrder ends up: insertion k puts its
 // entry at position anchor + 1 of the list as it stands and moves the rest
 // up. The last insertion keeps its place; earlier ones take the free places
-// left, found from the back through a tree of free-place counts.
+// left, found from the back: a bit per place, and a tree of the free-place
+// counts of the 64-place words, small enough to stay in cache.
 void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   const int32_t H = gModel.HighestNode;
   const int64_t total = int64_t{H} + static_cast<int64_t>(anchors.size());
-  std::vector<int32_t>& tree = Buffers().Tree;
-  tree.assign(static_cast<size_t>(total) + 1, 0);
-  for (int64_t i = 1; i <= total; ++i) {  // every place free: tree of ones
-    tree[static_cast<size_t>(i)] += 1;
-    const int64_t up = i + (i & -i);
-    if (up <= total) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(i)];
+  const int64_t words = (total + 63) / 64;
+  std::vector<uint64_t>& free = Buffers().FreePlaces;
+  free.assign(static_cast<size_t>(words), ~uint64_t{0});
+  if (total % 64 != 0) free.back() = (uint64_t{1} << (total % 64)) - 1;
+  std::vector<int32_t>& tree = Buffers().Tree;  // tree[w]: Fenwick sums of free places by word, 1-based
+  tree.assign(static_cast<size_t>(words) + 1, 0);
+  for (int64_t w = 1; w <= words; ++w) {
+    tree[static_cast<size_t>(w)] += __builtin_popcountll(free[static_cast<size_t>(w - 1)]);
+    const int64_t up = w + (w & -w);
+    if (up <= words) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(w)];
   }
   int64_t top = 1;
-  while (top * 2 <= total) top *= 2;
+  while (top * 2 <= words) top *= 2;
   std::vector<int32_t>& placed = Buffers().Placed;
   placed.assign(static_cast<size_t>(total) + 1, 0);
   for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
-    int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, at = 0;
-    for (int64_t step = top; step > 0; step /= 2) {  // the want-th free place
-      if (at + step <= total && tree[static_cast<size_t>(at + step)] < want) {
-        at += step;
-        want -= tree[static_cast<size_t>(at)];
+    int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, w = 0;
+    for (int64_t step = top; step > 0; step /= 2) {  // the word holding the want-th free place
+      if (w + step <= words && tree[static_cast<size_t>(w + step)] < want) {
+        w += step;
+        want -= tree[static_cast<size_t>(w)];
       }
     }
-    at += 1;
-    placed[static_cast<size_t>(at)] = firstEntry + static_cast<int32_t>(k) - 1;
-    for (int64_t i = at; i <= total; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
+    uint64_t& bits = free[static_cast<size_t>(w)];
+    const int32_t bit = NthSetBit(bits, static_cast<int32_t>(want));
+    bits &= ~(uint64_t{1} << bit);
+    placed[static_cast<size_t>(64 * w + bit + 1)] = firstEntry + static_cast<int32_t>(k) - 1;
+    for (int64_t i = w + 1; i <= words; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
   }
   std::vector<int32_t>& nodes = Buffers().Nodes;
   nodes.resize(static_cast<size_t>(H) + 1);
@@ -501,10 +525,14 @@ void AppendFaceConstraint(int32_t face, int32_t cornerA, int32_t cornerB, int32_
   for (int32_t i = 1; i < 3; ++i)
     if (count[i] < count[chosen]) chosen = i;
   if (r[chosen].System >= 1 && shared >= 1 && count[chosen] <= 2) {
-    gFacePairs.push_back(face);
-    gFacePairs.push_back(node[chosen]);
+    std::vector<int32_t>& pairs = tFacePairs != nullptr ? *tFacePairs : gFacePairs;
+    pairs.push_back(face);
+    pairs.push_back(node[chosen]);
   }
 }
+
+void CollectFacePairsInto(std::vector<int32_t>* sink) { tFacePairs = sink; }
+void AddFacePairs(const std::vector<int32_t>& pairs) { gFacePairs.insert(gFacePairs.end(), pairs.begin(), pairs.end()); }
 
 bool HasPCode(int32_t entry, int32_t pOrder) { return pOrder > 0 && PCodeOf(entry) >= 1; }
 
