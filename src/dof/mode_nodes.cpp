@@ -13,6 +13,7 @@
 #include "dof/dof.h"
 #include "dof/dof_common.h"
 #include "loads/loads.h"
+#include "run/parallel.h"
 #include "run/run_options.h"
 #include "store/store_contents.h"
 
@@ -125,9 +126,14 @@ int32_t* Record(ModeNumbering& n, int32_t e) { return n.List.data() + int64_t{kL
 
 void LoadList(ModeNumbering& n) {
   const int32_t E = gModel.HighestElement;
-  // Every word is read (zeros past the end of the file).
+  // Every word is read (zeros past the end of the file), in pieces of a few
+  // megabytes on worker threads: the copy out of the file cache is the cost.
   n.List.resize(static_cast<size_t>(kListWords) * static_cast<size_t>(std::max(E, 0)));
-  ReadRawBytesCounted(gUnits.ModeListSlot, n.List.data(), 0, 4 * static_cast<int64_t>(n.List.size()));
+  constexpr int64_t kRecordsPerPiece = 16384;
+  ForEachRange(E, kRecordsPerPiece, [&](int64_t first, int64_t last, int32_t) {
+    const int64_t word = int64_t{kListWords} * (first - 1), words = int64_t{kListWords} * (last - first + 1);
+    ReadRawBytesCounted(gUnits.ModeListSlot, n.List.data() + word, 4 * word, 4 * words);
+  });
 }
 
 void WriteNodeKinds() {
@@ -139,12 +145,14 @@ void WriteNodeKinds() {
 }
 
 void SetRecordHeads(ModeNumbering& n, int32_t level, bool closingWord) {
-  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
-    int32_t* r = Record(n, e);
-    r[kLevelWord] = level;
-    for (int32_t j = 1; j <= 10; ++j) r[kNodeWords + j - 1] = gNumbering.TetraNodes(j, e);
-    if (closingWord) r[kClosingWord] = 0;
-  }
+  ForEachRange(gModel.HighestElement, 16384, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e) {
+      int32_t* r = Record(n, static_cast<int32_t>(e));
+      r[kLevelWord] = level;
+      for (int32_t j = 1; j <= 10; ++j) r[kNodeWords + j - 1] = gNumbering.TetraNodes(j, e);
+      if (closingWord) r[kClosingWord] = 0;
+    }
+  });
 }
 
 int32_t NewModeNode(ModeNumbering& n, int32_t level) {

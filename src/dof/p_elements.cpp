@@ -7,6 +7,7 @@
 // mode-node numbering (mode_nodes.cpp) and the raw slots of the store layer.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "dof/dof.h"
 #include "dof/dof_common.h"
+#include "run/parallel.h"
 
 namespace tava {
 namespace {
@@ -24,6 +26,7 @@ constexpr float kPTolerance = 1.0E-7f;
 constexpr int32_t kTetraOrderLimit = 5;  // the face and interior modes go up to order 5
 constexpr int32_t kEdgeOrderLimit = 10;  // the edge family's last order
 constexpr int32_t kFaceCodeBase = 20, kInteriorCodeBase = 30;
+constexpr int64_t kMinElements = 8192;  // the fewest elements a worker thread takes
 
 // Corners of TETRA10 face j: the other three vertices in ascending order.
 constexpr int32_t kFaceCorners[5][3] = {{0, 0, 0}, {2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
@@ -75,7 +78,7 @@ void RequireEntryRoom(int64_t entryCount) {
 // room so that a pass after the first reuses pages already in place; each
 // use sets every word it reads.
 struct FaceBuffers {
-  std::vector<int32_t> FacesAtNode, Highest, Anchors, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
+  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
       Placed;
   std::vector<int64_t> Start;
   std::vector<uint64_t> FreePlaces;
@@ -136,19 +139,25 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
   // Room at each node for the faces whose lowest corner it is.
   std::vector<int32_t>& facesAtNode = Buffers().FacesAtNode;
   facesAtNode.assign(static_cast<size_t>(H) + 1, 0);
-  for (int32_t e = 1; e <= E; ++e) {
-    const int32_t h = HighestTetraNode(e);
-    highest[static_cast<size_t>(e)] = h;
-    if (h == 0) continue;
-    for (int32_t j = 1; j <= 4; ++j) {
-      const int32_t* local = kFaceCorners[j];
-      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
-      if (A != 0 && B != 0 && C != 0) facesAtNode[static_cast<size_t>(std::min({A, B, C}))] += 1;
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e) {
+      const int32_t h = HighestTetraNode(static_cast<int32_t>(e));
+      highest[static_cast<size_t>(e)] = h;
+      if (h == 0) continue;
+      for (int32_t j = 1; j <= 4; ++j) {
+        const int32_t* local = kFaceCorners[j];
+        const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+        if (A != 0 && B != 0 && C != 0)
+          std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(std::min({A, B, C}))])
+              .fetch_add(1, std::memory_order_relaxed);
+      }
     }
-  }
+  });
   FaceFinder finder;
   finder.Reserve(facesAtNode);
   Array1<int32_t>& table = a.FaceTable.flat();
+  std::vector<int32_t>& lastElement = Buffers().LastElement;
+  lastElement.clear();
   for (int32_t e = 1; e <= E; ++e) {
     const int32_t h = highest[static_cast<size_t>(e)];
     if (h == 0) continue;
@@ -159,6 +168,7 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
       const int32_t f = finder.FindOrAdd(A, B, C, faceCount + 1);
       if (f != 0) {
         a.ElementFaces(j, e) = H + f;
+        lastElement[static_cast<size_t>(f - 1)] = e;
         continue;
       }
       faceCount += 1;
@@ -170,8 +180,28 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
       table(row + 3) = B;
       table(row + 4) = C;
       anchors.push_back(h);
+      lastElement.push_back(e);
     }
   }
+}
+
+// The p-codes of element e's faces (those that writes(face) lets it write)
+// and of its interior, entry base + e.
+template <typename FaceFilter>
+void SetElementPCodes(int32_t e, int32_t base, const FaceFilter& writes) {
+  NumberingArrays& a = gNumbering;
+  int32_t highest = 0;
+  for (int32_t j = 1; j <= 4; ++j) {
+    int32_t q = 0;
+    for (int32_t mid : kFaceMidNodes[j]) {
+      const int32_t n = a.TetraNodes(mid, e);
+      if (n != 0) q = std::max(q, std::max(PCodeOf(n), 0));
+    }
+    const int32_t f = a.ElementFaces(j, e);
+    if (f != 0 && writes(f)) a.EntryPCodes(f) = kFaceCodeBase + q;
+    highest = std::max(highest, q);
+  }
+  a.EntryPCodes(int64_t{base} + e) = kInteriorCodeBase + highest;
 }
 
 // Identity order of the nodes when the pass is not renumbered.
@@ -306,7 +336,15 @@ void BuildFaces(bool inLine, int32_t& faceCount, int32_t& faceCountCopy, int32_t
   }
   entryCount = static_cast<int32_t>(entries);
   for (int64_t i = int64_t{H} + 1; i <= entries; ++i) gNumbering.EntryPCodes(i) = 0;
-  for (int32_t e = 1; e <= E; ++e) SetFacePCodes(e, nodeAndFaceCount);
+  // Element by element on worker threads: a face shared by elements takes
+  // its code from the last of them, as when the elements go in order.
+  const std::vector<int32_t>& lastElement = Buffers().LastElement;
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e)
+      SetElementPCodes(static_cast<int32_t>(e), nodeAndFaceCount, [&](int32_t face) {
+        return lastElement[static_cast<size_t>(face - H - 1)] == e;
+      });
+  });
 }
 
 int32_t OpenFaceConstraintFile() {
@@ -420,19 +458,7 @@ void BuildTetraFacesAndInteriors(int32_t& faceCount, int32_t& faceCountCopy, int
 }
 
 void SetFacePCodes(int32_t e, int32_t base) {
-  NumberingArrays& a = gNumbering;
-  int32_t highest = 0;
-  for (int32_t j = 1; j <= 4; ++j) {
-    int32_t q = 0;
-    for (int32_t mid : kFaceMidNodes[j]) {
-      const int32_t n = a.TetraNodes(mid, e);
-      if (n != 0) q = std::max(q, std::max(PCodeOf(n), 0));
-    }
-    const int32_t f = a.ElementFaces(j, e);
-    if (f != 0) a.EntryPCodes(f) = kFaceCodeBase + q;
-    highest = std::max(highest, q);
-  }
-  a.EntryPCodes(int64_t{base} + e) = kInteriorCodeBase + highest;
+  SetElementPCodes(e, base, [](int32_t) { return true; });
 }
 
 void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, int32_t entry, int32_t,
