@@ -78,7 +78,7 @@ void RequireEntryRoom(int64_t entryCount) {
 // room so that a pass after the first reuses pages already in place; each
 // use sets every word it reads.
 struct FaceBuffers {
-  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
+  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Creator, LastOccurrence, FaceOf, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
       Placed;
   std::vector<int64_t> Start;
   std::vector<uint64_t> FreePlaces;
@@ -89,37 +89,6 @@ FaceBuffers& Buffers() {
   return *buffers;
 }
 
-// The faces met so far, listed at their lowest corner: the other two corners
-// and the face number, in a run per node sized from the element lists, so
-// that a face is found among the few faces of its lowest corner.
-class FaceFinder {
- public:
-  void Reserve(const std::vector<int32_t>& facesAtNode) {
-    start_.resize(facesAtNode.size() + 1);
-    start_[0] = 0;
-    for (size_t n = 0; n < facesAtNode.size(); ++n) start_[n + 1] = start_[n] + facesAtNode[n];
-    used_.assign(facesAtNode.size(), 0);
-    records_.resize(static_cast<size_t>(start_.back()));
-  }
-  // The face with these corners, or 0 when it is new (then it is listed as next).
-  int32_t FindOrAdd(int32_t a, int32_t b, int32_t c, int32_t next) {
-    int32_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
-    const int32_t mid = a + b + c - lo - hi;
-    const size_t first = static_cast<size_t>(start_[static_cast<size_t>(lo)]);
-    int32_t& used = used_[static_cast<size_t>(lo)];
-    for (size_t i = first; i < first + static_cast<size_t>(used); ++i)
-      if (records_[i][0] == mid && records_[i][1] == hi) return records_[i][2];
-    records_[first + static_cast<size_t>(used++)] = {mid, hi, next};
-    return 0;
-  }
-
- private:
-  // Per record: the middle and highest corners and the face number.
-  std::vector<int64_t>& start_ = Buffers().Start;
-  std::vector<int32_t>& used_ = Buffers().Used;
-  std::vector<std::array<int32_t, 3>>& records_ = Buffers().Records;
-};
-
 // The highest node of each element's TetraNodes row (0 for other elements).
 int32_t HighestTetraNode(int32_t e) {
   int32_t h = 0;
@@ -128,61 +97,119 @@ int32_t HighestTetraNode(int32_t e) {
 }
 
 // Faces found and created element by element; anchors[k] = h(e) of the
-// element that created face k + 1.
+// element that created face k + 1, lastElement[k] the last element that has
+// it. Occurrence o = 4 (e - 1) + j - 1 is face j of element e. A face is
+// created by its first occurrence in element order, so the occurrences are
+// listed at their lowest corner, each node's list is put in occurrence order
+// and scanned for the first occurrence of each corner triple; the creators
+// in occurrence order are the faces in creation order. Every step but the
+// prefix sums runs on worker threads, each node's list on one of them.
 void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<int32_t>& highest) {
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
   NumberingArrays& a = gNumbering;
+  FaceBuffers& w = Buffers();
   std::fill_n(a.ElementFaces.data(), a.ElementFaces.flat().size(), 0);
   faceCount = 0;
-  highest.assign(static_cast<size_t>(E) + 1, 0);
-  anchors.clear();
-  // Room at each node for the faces whose lowest corner it is.
-  std::vector<int32_t>& facesAtNode = Buffers().FacesAtNode;
+  highest.resize(static_cast<size_t>(E) + 1);
+  highest[0] = 0;
+  const size_t occurrences = 4 * static_cast<size_t>(std::max(E, 0));
+  std::vector<int32_t>& creator = w.Creator;  // creator[o]: the first occurrence of o's face, -1 for no face
+  creator.resize(occurrences);
+  // The three corners of an occurrence, lowest first; false when one is absent.
+  auto corners = [&](int64_t o, int32_t& lo, int32_t& mid, int32_t& hi) {
+    const int64_t e = o / 4 + 1;
+    const int32_t* local = kFaceCorners[o % 4 + 1];
+    const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+    lo = std::min({A, B, C});
+    hi = std::max({A, B, C});
+    mid = A + B + C - lo - hi;
+    return lo != 0;
+  };
+  // Room at each node for the occurrences whose lowest corner it is.
+  std::vector<int32_t>& facesAtNode = w.FacesAtNode;
   facesAtNode.assign(static_cast<size_t>(H) + 1, 0);
   ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
     for (int64_t e = first; e <= last; ++e) {
       const int32_t h = HighestTetraNode(static_cast<int32_t>(e));
       highest[static_cast<size_t>(e)] = h;
-      if (h == 0) continue;
-      for (int32_t j = 1; j <= 4; ++j) {
-        const int32_t* local = kFaceCorners[j];
-        const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
-        if (A != 0 && B != 0 && C != 0)
-          std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(std::min({A, B, C}))])
-              .fetch_add(1, std::memory_order_relaxed);
+      for (int64_t o = 4 * (e - 1); o < 4 * e; ++o) {
+        int32_t lo = 0, mid = 0, hi = 0;
+        creator[static_cast<size_t>(o)] = -1;
+        if (h == 0 || !corners(o, lo, mid, hi)) continue;  // an absent corner makes no face
+        std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(lo)]).fetch_add(1, std::memory_order_relaxed);
       }
     }
   });
-  FaceFinder finder;
-  finder.Reserve(facesAtNode);
-  Array1<int32_t>& table = a.FaceTable.flat();
-  std::vector<int32_t>& lastElement = Buffers().LastElement;
-  lastElement.clear();
-  for (int32_t e = 1; e <= E; ++e) {
-    const int32_t h = highest[static_cast<size_t>(e)];
-    if (h == 0) continue;
-    for (int32_t j = 1; j <= 4; ++j) {
-      const int32_t* local = kFaceCorners[j];
-      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
-      if (A == 0 || B == 0 || C == 0) continue;  // an absent corner makes no face
-      const int32_t f = finder.FindOrAdd(A, B, C, faceCount + 1);
-      if (f != 0) {
-        a.ElementFaces(j, e) = H + f;
-        lastElement[static_cast<size_t>(f - 1)] = e;
-        continue;
-      }
-      faceCount += 1;
-      const int32_t entry = H + faceCount;
-      a.ElementFaces(j, e) = entry;
-      const int64_t row = 4 * int64_t{faceCount - 1};
-      table(row + 1) = entry;
-      table(row + 2) = A;
-      table(row + 3) = B;
-      table(row + 4) = C;
-      anchors.push_back(h);
-      lastElement.push_back(e);
+  std::vector<int64_t>& start = w.Start;
+  start.resize(static_cast<size_t>(H) + 2);
+  start[0] = 0;
+  for (size_t n = 0; n <= static_cast<size_t>(H); ++n) start[n + 1] = start[n] + facesAtNode[n];
+  // The lists: occurrence, middle and highest corner.
+  std::vector<std::array<int32_t, 3>>& listed = w.Records;
+  listed.resize(static_cast<size_t>(start.back()));
+  facesAtNode.assign(static_cast<size_t>(H) + 1, 0);  // now the fill of each list
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      int32_t lo = 0, mid = 0, hi = 0;
+      if (highest[static_cast<size_t>(o / 4 + 1)] == 0 || !corners(o, lo, mid, hi)) continue;
+      const int32_t at =
+          std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(lo)]).fetch_add(1, std::memory_order_relaxed);
+      listed[static_cast<size_t>(start[static_cast<size_t>(lo)] + at)] = {static_cast<int32_t>(o), mid, hi};
     }
-  }
+  });
+  std::vector<int32_t>& lastOf = w.LastOccurrence;  // lastOf[o]: the last occurrence of creator o's face
+  lastOf.resize(occurrences);
+  ForEachRange(H, 4 * kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t n = first; n <= last; ++n) {
+      auto* begin = listed.data() + start[static_cast<size_t>(n)];
+      auto* end = listed.data() + start[static_cast<size_t>(n) + 1];
+      std::sort(begin, end, [](const auto& x, const auto& y) { return x[0] < y[0]; });
+      for (auto* i = begin; i != end; ++i) {
+        auto* j = begin;
+        while (j != i && ((*j)[1] != (*i)[1] || (*j)[2] != (*i)[2])) ++j;
+        const int32_t c = j == i ? (*i)[0] : creator[static_cast<size_t>((*j)[0])];
+        creator[static_cast<size_t>((*i)[0])] = c;
+        lastOf[static_cast<size_t>(c)] = (*i)[0];
+      }
+    }
+  });
+  // Face numbers of the creators, in occurrence order: counts by range, then
+  // each range numbers its own from the count before it.
+  const int32_t ranges = RangeCount(E, kMinElements);
+  std::vector<int32_t> before(static_cast<size_t>(ranges) + 1, 0);
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    int32_t count = 0;
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) count += creator[static_cast<size_t>(o)] == o ? 1 : 0;
+    before[static_cast<size_t>(r) + 1] = count;
+  });
+  for (size_t r = 1; r < before.size(); ++r) before[r] += before[r - 1];
+  faceCount = before.back();
+  anchors.resize(static_cast<size_t>(faceCount));
+  std::vector<int32_t>& lastElement = w.LastElement;
+  lastElement.resize(static_cast<size_t>(faceCount));
+  std::vector<int32_t>& faceOf = w.FaceOf;  // faceOf[o]: the face number of creator o
+  faceOf.resize(occurrences);
+  Array1<int32_t>& table = a.FaceTable.flat();
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    int32_t face = before[static_cast<size_t>(r)];
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      if (creator[static_cast<size_t>(o)] != o) continue;
+      faceOf[static_cast<size_t>(o)] = ++face;
+      const int64_t e = o / 4 + 1;
+      const int32_t* local = kFaceCorners[o % 4 + 1];
+      const int64_t row = 4 * int64_t{face - 1};
+      table(row + 1) = H + face;
+      for (int32_t i = 0; i < 3; ++i) table(row + 2 + i) = a.TetraNodes(local[i], e);
+      anchors[static_cast<size_t>(face - 1)] = highest[static_cast<size_t>(e)];
+      lastElement[static_cast<size_t>(face - 1)] = lastOf[static_cast<size_t>(o)] / 4 + 1;
+    }
+  });
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      const int32_t c = creator[static_cast<size_t>(o)];
+      if (c >= 0) a.ElementFaces(o % 4 + 1, o / 4 + 1) = H + faceOf[static_cast<size_t>(c)];
+    }
+  });
 }
 
 // The p-codes of element e's faces (those that writes(face) lets it write)
