@@ -396,160 +396,6 @@ CornerRestraint RestraintOf(int32_t node) {
   return {gModel.RestraintRecords(2, r), gModel.RestraintRecords(3, r)};
 }
 
-// The DOFs per node, nodes and corners of the p-element kinds (0 DOFs for
-// other kinds).
-struct PKindShape {
-  int32_t Dofs = 0, Nodes = 0, Corners = 0;
-};
-PKindShape ShapeOf(int32_t kind) {
-  switch (kind) {
-    case kPLANE2D: return {2, 8, 4};
-    case kTRIANG: return {2, 6, 3};
-    case kTETRA10: return {3, 10, 4};
-    case kSHELL9L: return {6, 9, 4};
-    default: return {};
-  }
-}
-
-// The node classes element e of a p-kind gives its nodes node[1 ..] (0 for
-// an absent node): the p-codes and the edge end nodes, in the order the
-// element writes them, through writes.Code, writes.End1 and writes.End2.
-template <typename Writes>
-void ClassifyElementNodes(int32_t e, int32_t kind, const int32_t* node, int32_t pOrder, Writes& writes) {
-  const PKindShape shape = ShapeOf(kind);
-  const int32_t d = shape.Dofs, corners = shape.Corners;
-  auto setEnds = [&](int32_t j, int32_t first, int32_t second) {
-    if (node[j] == 0) return;
-    writes.End1(e, node[j], node[first]);
-    writes.End2(e, node[j], node[second]);
-  };
-  for (int32_t j = 1; j <= shape.Nodes; ++j) {
-    const int32_t n = node[j];
-    if (n == 0) continue;
-    if (j <= corners) {
-      writes.Code(e, n, 0);
-    } else if (kind == kSHELL9L && j == 9) {
-      writes.Code(e, n, kInteriorCodeBase);
-      writes.End1(e, n, e);
-    } else {
-      if (gPass.NodePOrdersUsed != 1 && (d == 2 || d == 3)) writes.Code(e, n, pOrder);
-      setEnds(j, (j - corners - 1) % corners + 1, (j - corners) % corners + 1);
-    }
-  }
-  if (kind == kTETRA10) {
-    setEnds(10, 3, 4);
-    setEnds(7, 1, 3);
-    setEnds(9, 2, 4);
-  }
-  if (kind == kPLANE2D && node[7] != 0 && node[7] == node[4]) writes.Code(e, node[7], 0);
-}
-
-struct DirectClassWrites {
-  void Code(int32_t, int32_t n, int32_t v) { gNumbering.EntryPCodes(n) = v; }
-  void End1(int32_t, int32_t n, int32_t v) { gNumbering.EdgeEndNodes(1, n) = v; }
-  void End2(int32_t, int32_t n, int32_t v) { gNumbering.EdgeEndNodes(2, n) = v; }
-};
-
-// slot := max(slot, e), on any thread.
-void RaiseTo(int32_t& slot, int32_t e) {
-  std::atomic_ref<int32_t> a(slot);
-  int32_t v = a.load(std::memory_order_relaxed);
-  while (v < e && !a.compare_exchange_weak(v, e, std::memory_order_relaxed)) {
-  }
-}
-
-// The last element that writes each p-code and each edge end node.
-struct LastWriters {
-  std::vector<int32_t> Code, End1, End2;
-};
-struct RecordClassWrites {
-  LastWriters& Last;
-  void Code(int32_t e, int32_t n, int32_t) { RaiseTo(Last.Code[static_cast<size_t>(n)], e); }
-  void End1(int32_t e, int32_t n, int32_t) { RaiseTo(Last.End1[static_cast<size_t>(n)], e); }
-  void End2(int32_t e, int32_t n, int32_t) { RaiseTo(Last.End2[static_cast<size_t>(n)], e); }
-};
-// Only the last writer of a word writes it: the words end as when the
-// elements go in order.
-struct LastClassWrites {
-  const LastWriters& Last;
-  void Code(int32_t e, int32_t n, int32_t v) {
-    if (Last.Code[static_cast<size_t>(n)] == e) gNumbering.EntryPCodes(n) = v;
-  }
-  void End1(int32_t e, int32_t n, int32_t v) {
-    if (Last.End1[static_cast<size_t>(n)] == e) gNumbering.EdgeEndNodes(1, n) = v;
-  }
-  void End2(int32_t e, int32_t n, int32_t v) {
-    if (Last.End2[static_cast<size_t>(n)] == e) gNumbering.EdgeEndNodes(2, n) = v;
-  }
-};
-
-// The node classes set element by element on worker threads: first the last
-// writer of every word, then each element writes the words it is the last
-// to write. Only for whole models whose elements all fetch as they are and
-// whose order passes every kind's limit; false leaves everything to the
-// element-by-element path (which also stops where the run must stop).
-bool ClassifyInRanges(int32_t& pNodeDofCount, int32_t pOrder, int32_t highestOrder) {
-  const ModelArrays& m = gModel;
-  const int32_t E = m.HighestElement, H = m.HighestNode;
-  if (gStart.PartialModelMode == 1 || RangeCount(E, kMinElements) < 2) return false;
-  static LastWriters* last = new LastWriters;
-  for (std::vector<int32_t>* v : {&last->Code, &last->End1, &last->End2}) v->assign(static_cast<size_t>(H) + 1, 0);
-  const int32_t ranges = RangeCount(E, kMinElements);
-  std::vector<int32_t> lastDofs(static_cast<size_t>(ranges), 0);
-  std::vector<uint8_t> plain(static_cast<size_t>(ranges), 1);
-  // The node list of element e (node[1 ..], 0 for absent) and its kind; false
-  // when the element would not fetch as it is.
-  auto gather = [&](int64_t e, int32_t& kind, int32_t* node) {
-    const int32_t first = m.ElementNodeStart(e), count = m.ElementNodeStart(e + 1) - first;
-    kind = 0;
-    if (count == 0) return true;
-    if (count < 0 || count > 21) return false;
-    const int32_t group = m.ElementGroups(e);
-    if (group < 1 || group > m.HighestGroup) return false;
-    kind = m.GroupRecords(1, group);
-    const PKindShape shape = ShapeOf(kind);
-    if (shape.Dofs == 0) return true;
-    const bool high = shape.Dofs == 2 ? highestOrder > kEdgeOrderLimit : highestOrder > kTetraOrderLimit;
-    if (high) return false;
-    const int32_t* nodes = m.ElementNodes.data() + (first - 1);
-    for (int32_t j = 1; j <= 10; ++j) {
-      const int32_t n = j <= shape.Nodes && j <= count ? nodes[j - 1] : 0;
-      node[j] = n >= 1 && n <= H ? n : 0;
-    }
-    return true;
-  };
-  ForEachRange(E, kMinElements, [&](int64_t a, int64_t b, int32_t r) {
-    RecordClassWrites record{*last};
-    for (int64_t e = a; e <= b; ++e) {
-      int32_t kind = 0, node[11] = {};
-      if (!gather(e, kind, node)) {
-        plain[static_cast<size_t>(r)] = 0;
-        return;
-      }
-      const PKindShape shape = ShapeOf(kind);
-      if (shape.Dofs == 0) continue;
-      lastDofs[static_cast<size_t>(r)] = shape.Dofs;
-      ClassifyElementNodes(static_cast<int32_t>(e), kind, node, pOrder, record);
-    }
-  });
-  for (uint8_t ok : plain)
-    if (ok == 0) return false;
-  ForEachRange(E, kMinElements, [&](int64_t a, int64_t b, int32_t) {
-    LastClassWrites writes{*last};
-    for (int64_t e = a; e <= b; ++e) {
-      int32_t kind = 0, node[11] = {};
-      gather(e, kind, node);
-      if (ShapeOf(kind).Dofs == 0) continue;
-      if (kind == kTETRA10)
-        for (int32_t j = 1; j <= 10; ++j) gNumbering.TetraNodes(j, e) = node[j];
-      ClassifyElementNodes(static_cast<int32_t>(e), kind, node, pOrder, writes);
-    }
-  });
-  for (int32_t d : lastDofs)
-    if (d != 0) pNodeDofCount = d;
-  return true;
-}
-
 }  // namespace
 
 void ListOtherCorners(int32_t vertex, int32_t corners[3]) {
@@ -566,28 +412,61 @@ void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder) {
   if (gPass.NodePOrdersUsed != 1)
     for (int32_t n = 1; n <= m.HighestNode; ++n) codes(n) = 1;
   const int32_t highestOrder = std::max(pOrder, gStart.POrder);
-  if (ClassifyInRanges(pNodeDofCount, pOrder, highestOrder)) {
-    // done on worker threads
-  } else {
-    DirectClassWrites writes;
-    for (int32_t e = 1; e <= m.HighestElement; ++e) {
-      if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
-      const int32_t kind = gElement.CurrentKind;
-      const PKindShape shape = ShapeOf(kind);
-      if (shape.Dofs == 0) continue;
-      if (kind == kTETRA10 && highestOrder > kTetraOrderLimit) StopWithMessage(kTetraOrderMessage);
-      if (kind == kSHELL9L && highestOrder > kTetraOrderLimit) StopWithMessage(kShellOrderMessage);
-      if (shape.Dofs == 2 && highestOrder > kEdgeOrderLimit) StopOnEdgeOrder(kind, e, highestOrder);
-      pNodeDofCount = shape.Dofs;
-      int32_t node[11] = {};
-      for (int32_t j = 1; j <= shape.Nodes && j <= gElement.CurrentNodeCount; ++j) {
-        const int32_t n = gElement.CurrentNodes[j];
-        node[j] = n >= 1 && n <= m.HighestNode ? n : 0;
-      }
-      if (kind == kTETRA10)
-        for (int32_t j = 1; j <= 10; ++j) a.TetraNodes(j, e) = node[j];
-      ClassifyElementNodes(e, kind, node, pOrder, writes);
+  for (int32_t e = 1; e <= m.HighestElement; ++e) {
+    if (FetchElement(e, kFetchWithoutCoordinates) != 0) continue;
+    const int32_t kind = gElement.CurrentKind;
+    int32_t d = 0, nodes = 0, corners = 0;
+    switch (kind) {
+      case kPLANE2D:
+        d = 2, nodes = 8, corners = 4;
+        break;
+      case kTRIANG:
+        d = 2, nodes = 6, corners = 3;
+        break;
+      case kTETRA10:
+        d = 3, nodes = 10, corners = 4;
+        break;
+      case kSHELL9L:
+        d = 6, nodes = 9, corners = 4;
+        break;
+      default:
+        continue;
     }
+    if (kind == kTETRA10 && highestOrder > kTetraOrderLimit) StopWithMessage(kTetraOrderMessage);
+    if (kind == kSHELL9L && highestOrder > kTetraOrderLimit) StopWithMessage(kShellOrderMessage);
+    if (d == 2 && highestOrder > kEdgeOrderLimit) StopOnEdgeOrder(kind, e, highestOrder);
+    pNodeDofCount = d;
+    int32_t node[11] = {};
+    for (int32_t j = 1; j <= nodes && j <= gElement.CurrentNodeCount; ++j) {
+      const int32_t n = gElement.CurrentNodes[j];
+      node[j] = n >= 1 && n <= m.HighestNode ? n : 0;
+    }
+    if (kind == kTETRA10)
+      for (int32_t j = 1; j <= 10; ++j) a.TetraNodes(j, e) = node[j];
+    auto setEnds = [&](int32_t j, int32_t first, int32_t second) {
+      if (node[j] == 0) return;
+      a.EdgeEndNodes(1, node[j]) = node[first];
+      a.EdgeEndNodes(2, node[j]) = node[second];
+    };
+    for (int32_t j = 1; j <= nodes; ++j) {
+      const int32_t n = node[j];
+      if (n == 0) continue;
+      if (j <= corners) {
+        codes(n) = 0;
+      } else if (kind == kSHELL9L && j == 9) {
+        codes(n) = kInteriorCodeBase;
+        a.EdgeEndNodes(1, n) = e;
+      } else {
+        if (gPass.NodePOrdersUsed != 1 && (d == 2 || d == 3)) codes(n) = pOrder;
+        setEnds(j, (j - corners - 1) % corners + 1, (j - corners) % corners + 1);
+      }
+    }
+    if (kind == kTETRA10) {
+      setEnds(10, 3, 4);
+      setEnds(7, 1, 3);
+      setEnds(9, 2, 4);
+    }
+    if (kind == kPLANE2D && node[7] != 0 && node[7] == node[4]) codes(node[7]) = 0;
   }
   if (pNodeDofCount == 0) {
     StopWithText("The pass has p-order " + std::to_string(pOrder) +
