@@ -163,7 +163,9 @@ void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<in
     for (int64_t n = first; n <= last; ++n) {
       auto* begin = listed.data() + start[static_cast<size_t>(n)];
       auto* end = listed.data() + start[static_cast<size_t>(n) + 1];
-      std::sort(begin, end, [](const auto& x, const auto& y) { return x[0] < y[0]; });
+      // Mostly in order already: each thread lists its elements in order.
+      for (auto* i = begin + (begin != end ? 1 : 0); i < end; ++i)
+        for (auto* k = i; k != begin && (*(k - 1))[0] > (*k)[0]; --k) std::swap(*(k - 1), *k);
       for (auto* i = begin; i != end; ++i) {
         auto* j = begin;
         while (j != i && ((*j)[1] != (*i)[1] || (*j)[2] != (*i)[2])) ++j;
@@ -237,11 +239,20 @@ void StartNodeOrder() {
   for (int32_t i = 1; i <= gModel.HighestNode; ++i) gNumbering.NodeOrder(i) = i;
 }
 
+// The set bits of a word, without the library call that a build for any
+// x86-64 makes of the builtin.
+int32_t BitCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int32_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
 // The position of the n-th set bit (n from 1) of a word that has n or more.
 int32_t NthSetBit(uint64_t word, int32_t n) {
   int32_t base = 0;
   for (int32_t half = 32; half >= 8; half /= 2) {  // narrow down to a byte
-    const int32_t low = __builtin_popcountll(word & ((uint64_t{1} << half) - 1));
+    const int32_t low = BitCount(word & ((uint64_t{1} << half) - 1));
     if (n > low) {
       n -= low;
       word >>= half;
@@ -267,7 +278,7 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   std::vector<int32_t>& tree = Buffers().Tree;  // tree[w]: Fenwick sums of free places by word, 1-based
   tree.assign(static_cast<size_t>(words) + 1, 0);
   for (int64_t w = 1; w <= words; ++w) {
-    tree[static_cast<size_t>(w)] += __builtin_popcountll(free[static_cast<size_t>(w - 1)]);
+    tree[static_cast<size_t>(w)] += BitCount(free[static_cast<size_t>(w - 1)]);
     const int64_t up = w + (w & -w);
     if (up <= words) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(w)];
   }
