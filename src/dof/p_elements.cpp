@@ -275,24 +275,28 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   std::vector<uint64_t>& free = Buffers().FreePlaces;
   free.assign(static_cast<size_t>(words), ~uint64_t{0});
   if (total % 64 != 0) free.back() = (uint64_t{1} << (total % 64)) - 1;
-  std::vector<int32_t>& tree = Buffers().Tree;  // tree[w]: Fenwick sums of free places by word, 1-based
-  tree.assign(static_cast<size_t>(words) + 1, 0);
+  int64_t top = 1;
+  while (top * 2 <= words) top *= 2;
+  // tree[w]: Fenwick sums of free places by word, 1-based, padded to 2 top
+  // with counts no search passes, so that the search needs no bounds test.
+  std::vector<int32_t>& tree = Buffers().Tree;
+  tree.assign(static_cast<size_t>(2 * top), 0);
   for (int64_t w = 1; w <= words; ++w) {
     tree[static_cast<size_t>(w)] += BitCount(free[static_cast<size_t>(w - 1)]);
     const int64_t up = w + (w & -w);
     if (up <= words) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(w)];
   }
-  int64_t top = 1;
-  while (top * 2 <= words) top *= 2;
+  for (int64_t w = words + 1; w < 2 * top; ++w) tree[static_cast<size_t>(w)] = INT32_MAX;
   std::vector<int32_t>& placed = Buffers().Placed;
   placed.assign(static_cast<size_t>(total) + 1, 0);
   for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
     int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, w = 0;
     for (int64_t step = top; step > 0; step /= 2) {  // the word holding the want-th free place
-      if (w + step <= words && tree[static_cast<size_t>(w + step)] < want) {
-        w += step;
-        want -= tree[static_cast<size_t>(w)];
-      }
+      const int64_t next = w + step;
+      const int32_t below = tree[static_cast<size_t>(next)];
+      const bool past = below < want;  // without a branch: the way down is not foreseeable
+      w = past ? next : w;
+      want = past ? want - below : want;
     }
     uint64_t& bits = free[static_cast<size_t>(w)];
     const int32_t bit = NthSetBit(bits, static_cast<int32_t>(want));
