@@ -167,8 +167,8 @@ void RunStage(ModeNumbering& n, int32_t level, bool uniform, int32_t& count, int
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement, F = n.FaceCount;
   const NumberingArrays& a = gNumbering;
   n.EdgeMode.assign(static_cast<size_t>(H) + 1, 0);
-  n.FaceMode.assign(3 * static_cast<size_t>(F), 0);
   const int32_t faceModes = level - 2;
+  n.FaceMode.assign(static_cast<size_t>(std::max(faceModes, 0)) * static_cast<size_t>(F), 0);
   for (int32_t e = 1; e <= E; ++e) {
     int32_t* r = Record(n, e);
     if (!uniform && r[kLevelWord] != level) continue;
