@@ -1,7 +1,8 @@
 // p-element passes give the same files on one worker thread as on several: a
 // TETRA10 block large enough for the numbering to run in ranges, in line and
 // with mode nodes, the corners of an inner layer restrained in a local system
-// (face constraints in line, mode-node restraints) and some values prescribed.
+// (face constraints in line, face mode-node restraints), mid-side nodes
+// beside them restrained (edge mode-node restraints), some values prescribed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,8 @@ testkit::ModelBuilder Block(bool modeNodes, int32_t p) {
     for (int32_t i = 0; i <= 2 * kCubes; i += 2) {
       const float value = (i + j) % 8 == 0 ? 0.002f : 0.0f;
       b.AddRestraint(1 + i + px * j + 2 * layer, (i + j) % 4 == 0 ? 1 : 11, {value, 0, 0, 0, 0, 0}, 1);
+      // The mid-side node beside it, for the restraints of edge mode nodes.
+      if (i < 2 * kCubes) b.AddRestraint(2 + i + px * j + 2 * layer, 111, {0, value, 0, 0, 0, 0});
     }
   if (modeNodes) {
     b.SetOption("StaticNumberingOption", 2);
