@@ -452,7 +452,9 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
 
   Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   const int64_t slots = std::min<int64_t>(6 * int64_t{entryCount}, numbers.flat().size());
-  std::fill_n(numbers.data(), slots, 0);
+  ForEachRange(slots, 1 << 20, [&](int64_t first, int64_t last, int32_t) {
+    std::fill(numbers.data() + (first - 1), numbers.data() + last, 0);
+  });
   MergeRestraints(entryCount, flags, pOrder, pNodeDofCount, faceCount);
   if (pOrder > 0) EndPEntryMerge(pOrder, pNodeDofCount);
   if (gPass.SolverFileMode != 0) WriteNodeGraphCodes();
