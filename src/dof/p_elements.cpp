@@ -78,8 +78,8 @@ void RequireEntryRoom(int64_t entryCount) {
 // room so that a pass after the first reuses pages already in place; each
 // use sets every word it reads.
 struct FaceBuffers {
-  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Creator, LastOccurrence, FaceOf, Used, FaceStart, InnerStart, Faces, Inner, Nodes, Tree,
-      Placed;
+  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Creator, LastOccurrence, FaceOf;
+  std::vector<int32_t> FaceStart, InnerStart, Faces, Inner, Nodes, Tree, Placed;
   std::vector<int64_t> Start;
   std::vector<uint64_t> FreePlaces;
   std::vector<std::array<int32_t, 3>> Records;
@@ -272,9 +272,9 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   const int32_t H = gModel.HighestNode;
   const int64_t total = int64_t{H} + static_cast<int64_t>(anchors.size());
   const int64_t words = (total + 63) / 64;
-  std::vector<uint64_t>& free = Buffers().FreePlaces;
-  free.assign(static_cast<size_t>(words), ~uint64_t{0});
-  if (total % 64 != 0) free.back() = (uint64_t{1} << (total % 64)) - 1;
+  std::vector<uint64_t>& open = Buffers().FreePlaces;
+  open.assign(static_cast<size_t>(words), ~uint64_t{0});
+  if (total % 64 != 0) open.back() = (uint64_t{1} << (total % 64)) - 1;
   int64_t top = 1;
   while (top * 2 <= words) top *= 2;
   // tree[w]: Fenwick sums of free places by word, 1-based, padded to 2 top
@@ -282,7 +282,7 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   std::vector<int32_t>& tree = Buffers().Tree;
   tree.assign(static_cast<size_t>(2 * top), 0);
   for (int64_t w = 1; w <= words; ++w) {
-    tree[static_cast<size_t>(w)] += BitCount(free[static_cast<size_t>(w - 1)]);
+    tree[static_cast<size_t>(w)] += BitCount(open[static_cast<size_t>(w - 1)]);
     const int64_t up = w + (w & -w);
     if (up <= words) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(w)];
   }
@@ -298,7 +298,7 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
       w = past ? next : w;
       want = past ? want - below : want;
     }
-    uint64_t& bits = free[static_cast<size_t>(w)];
+    uint64_t& bits = open[static_cast<size_t>(w)];
     const int32_t bit = NthSetBit(bits, static_cast<int32_t>(want));
     bits &= ~(uint64_t{1} << bit);
     placed[static_cast<size_t>(64 * w + bit + 1)] = firstEntry + static_cast<int32_t>(k) - 1;
