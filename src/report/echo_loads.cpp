@@ -52,11 +52,39 @@ int32_t LoadBlockWord(int32_t setCode, int32_t lc) {
 
 using ValueText = std::array<char, kValueText>;
 
+// The G10.4 texts of the values laid out last, by the bits of the value: a
+// load table repeats few values (a uniform load has one per case), so that
+// most of its texts are laid out once and copied afterwards.
+class ValueTextCache {
+ public:
+  const ValueText& Text(double value) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    Entry& e = entries_[slot];
+    if (!e.Filled || e.Bits != bits) {
+      e.Text.fill(' ');
+      FormatGeneralText(e.Text, kValueText, 4, value);  // ( G10.4 )
+      e.Bits = bits;
+      e.Filled = true;
+    }
+    return e.Text;
+  }
+
+ private:
+  static constexpr int kSlotBits = 6;
+  struct Entry {
+    uint64_t Bits = 0;
+    bool Filled = false;
+    ValueText Text;
+  };
+  std::array<Entry, size_t{1} << kSlotBits> entries_{};
+};
+
 // A component's text: blank, or its value in G10.4.
-ValueText LoadText(double value, bool shown) {
+ValueText LoadText(ValueTextCache& cache, double value, bool shown) {
+  if (shown && value != 0.0) return cache.Text(value);
   ValueText text;
   text.fill(' ');
-  if (shown && value != 0.0) FormatGeneralText(text, kValueText, 4, value);  // ( G10.4 )
   return text;
 }
 
@@ -106,6 +134,7 @@ void PrintConcentratedNodalLoads() {
                        " / 4X 'NODE' 1X ' CS' 1X 'FX' 9X 'FY' 9X 'FZ' 9X 'MX' 9X 'MY' 9X 'MZ' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
+    ValueTextCache cache;
     NodalLoadEntry entry;  // filled by every call that finds an entry
     // Only the keys with a record can give an entry: the scan goes from one to the next.
     for (int32_t n = NextNodalLoadKey(gModel.HighestNode, 1); n >= 1 && n <= gModel.NodalLoadCount;
@@ -116,7 +145,7 @@ void PrintConcentratedNodalLoads() {
       std::array<ValueText, kDofPerNode> texts;
       for (int32_t k = 1; k <= kDofPerNode; ++k)
         texts[static_cast<size_t>(k - 1)] =
-            LoadText(entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
+            LoadText(cache, entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
       WriteLoadLine(unit, 7, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
     }
   }
@@ -142,6 +171,7 @@ void PrintElementPressures() {
                        " 1X ' CS' 2X 'FACE_1' 5X 'FACE_2' 5X 'FACE_3' 5X 'FACE_4' 5X 'FACE_5' 5X 'FACE_6' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
+    ValueTextCache cache;
     for (int32_t e = NextElementPressureKey(gModel.HighestElement, 1); e >= 1 && e <= gModel.HighestPressureElement;
          e = e < gModel.HighestPressureElement ? NextElementPressureKey(gModel.HighestElement, e + 1) : 0) {
       if (partial && (e > gModel.ElementFlags.size() || gModel.ElementFlags(e) != -1)) continue;
@@ -149,7 +179,8 @@ void PrintElementPressures() {
       if (ReadElementPressure(gModel.HighestElement, e, word, entry) == 0 || entry == nullptr) continue;
       std::array<ValueText, kDofPerNode> texts;
       for (int32_t k = 1; k <= kDofPerNode; ++k)
-        texts[static_cast<size_t>(k - 1)] = LoadText(entry->Values[k - 1], !curves || entry->Head[k] == lc);
+        texts[static_cast<size_t>(k - 1)] =
+            LoadText(cache, entry->Values[k - 1], !curves || entry->Head[k] == lc);
       // ( 1X I8 1X I3 6( 1X A10 ) )
       WriteLoadLine(unit, 8, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
     }

@@ -351,6 +351,7 @@ struct ModelFileIterator {
   KeptIndex Kept;
   std::vector<int32_t> Keys;    // the keys of the index with a record, ascending
   int32_t LastKeyRead = 0;      // since the file was opened
+  size_t KeyCursor = 0;         // where the last key walk stopped in Keys
 };
 
 // .LOD: a head of 21 words, blocks of 9; .PSR: a head of 11 words, blocks of 8.
@@ -360,6 +361,7 @@ PressureEntry CurrentPressureEntry{};
 
 void ListKeys(ModelFileIterator& it) {
   it.Keys.clear();
+  it.KeyCursor = 0;
   const std::vector<int32_t>& index = it.File.Index();
   for (size_t i = 0; i < index.size(); ++i)
     if (index[i] != 0) it.Keys.push_back(static_cast<int32_t>(i + 1));
@@ -445,9 +447,18 @@ inline int32_t CodeDigit(int32_t code, int32_t k) {
 int32_t NextIteratorKey(ModelFileIterator& it, int32_t limit, int32_t from) {
   if (!OpenIterator(it, limit)) return 0;
   const int32_t last = std::min(limit, it.File.HighestKey());
-  auto found = std::lower_bound(it.Keys.begin(), it.Keys.end(), std::max(from, 1));
-  if (found == it.Keys.end() || *found > last) return 0;
-  return *found;
+  const int32_t start = std::max(from, 1);
+  const std::vector<int32_t>& keys = it.Keys;
+  // A walk asks for the key after the one found last: the cursor's place.
+  size_t c = it.KeyCursor;
+  if (c > keys.size() || (c < keys.size() && keys[c] < start) || (c > 0 && keys[c - 1] >= start))
+    c = static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), start) - keys.begin());
+  if (c == keys.size() || keys[c] > last) {
+    it.KeyCursor = c;
+    return 0;
+  }
+  it.KeyCursor = c + 1;
+  return keys[c];
 }
 
 }  // namespace
