@@ -88,23 +88,22 @@ ValueText LoadText(ValueTextCache& cache, double value, bool shown) {
   return text;
 }
 
-// The line of ( 1X Iw 1X I3 6( 1X A10 ) ): key, system and the six texts.
-// Every field places its characters, so the line is the blank of its 1X and
-// the text after it, as WriteReportText writes it.
-void WriteLoadLine(int32_t unit, int32_t keyWidth, int32_t key, int32_t system,
-                   const std::array<ValueText, kDofPerNode>& texts) {
-  std::array<char, 8 + 1 + 3 + kDofPerNode * (1 + kValueText)> line;
-  const size_t width = static_cast<size_t>(keyWidth);
-  FormatIntegerText(std::span<char>(line.data(), width), keyWidth, key);
-  char* at = line.data() + width;
+// The line of ( 1X Iw 1X I3 6( 1X A10 ) ) (w = 7 or 8): key, system and the
+// six texts. Every field places its characters, so the line is the blank of
+// its 1X and the fields after it.
+template <int32_t KeyWidth>
+void WriteLoadLine(int32_t unit, int32_t key, int32_t system, const std::array<ValueText, kDofPerNode>& texts) {
+  std::array<char, 1 + KeyWidth + 1 + 3 + kDofPerNode * (1 + kValueText)> line;
+  char* at = line.data();
   *at++ = ' ';
-  FormatIntegerText(std::span<char>(at, 3), 3, system);
-  at += 3;
+  at = PutIntegerField<KeyWidth>(at, key);
+  *at++ = ' ';
+  at = PutIntegerField<3>(at, system);
   for (const ValueText& text : texts) {
     *at++ = ' ';
     at = std::copy(text.begin(), text.end(), at);
   }
-  WriteReportText(unit, std::string_view(line.data(), static_cast<size_t>(at - line.data())));
+  WriteReportLine(unit, std::string_view(line.data(), line.size()));
 }
 
 // The system of an element pressure: its SystemIndex entry, or 0.
@@ -146,7 +145,7 @@ void PrintConcentratedNodalLoads() {
       for (int32_t k = 1; k <= kDofPerNode; ++k)
         texts[static_cast<size_t>(k - 1)] =
             LoadText(cache, entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
-      WriteLoadLine(unit, 7, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
+      WriteLoadLine<7>(unit, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
     }
   }
   if (partial) CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
@@ -182,7 +181,7 @@ void PrintElementPressures() {
         texts[static_cast<size_t>(k - 1)] =
             LoadText(cache, entry->Values[k - 1], !curves || entry->Head[k] == lc);
       // ( 1X I8 1X I3 6( 1X A10 ) )
-      WriteLoadLine(unit, 8, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
+      WriteLoadLine<8>(unit, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
     }
   }
 }
