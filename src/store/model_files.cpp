@@ -107,6 +107,8 @@ class ModelFileReader {
     mapWanted_ = wanted;
     if (!wanted) DropView();
   }
+  // Unmaps the view (reads go through the chunk until the next opening).
+  void ReleaseView() { DropView(); }
   // Drops the view when the open file is no longer the one it shows, or no
   // longer has its length, so that no read can reach past the file's end:
   // until the file is opened again, its words are read through the chunk.
@@ -975,7 +977,10 @@ void ResetModelFileIterators() {
 }
 
 void ForgetKeptLoadIndexes() {
-  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) ReleaseKeptIndex(*it);
+  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) {
+    ReleaseKeptIndex(*it);
+    it->File.ReleaseView();  // nothing of the load files stays mapped once every file is closed
+  }
 }
 
 }  // namespace tava
