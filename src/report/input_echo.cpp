@@ -6,9 +6,12 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "report/report.h"
+#include "report/line_blocks.h"
 #include "report/report_format.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/store.h"
@@ -69,49 +72,130 @@ std::vector<std::string> LayOutElementLine(int32_t e) {
   return LayOutReportLines(ElementLineFormat(), values);
 }
 
-// The lines of ( I8 1X I4 1X I3 1X I4 1X I4 6( 1X I8 ) / 3( 27X 6( 1X I8 ) / ) )
-// with the element's data and nodes, laid out field by field: the first line
-// the data and up to 6 nodes, each further line 27 blanks and up to 6 more;
-// a node count of 6, 12 or 18 ends on an empty line (the slash after the last
-// node ends its line and the write ends at the next node item).
-void WriteElementLines(int32_t unit, int32_t e) {
+namespace {
+
+// What the element table shows of one element, taken from the current
+// element as it stands after the element's fetch.
+struct ElementLineData {
+  int32_t Element = 0, Group = 0, Material = 0, RealSet = 0, System = 0;
+  int32_t NodeCount = 0;  // 0 .. 21
+  int32_t Nodes[kMostElementNodes] = {};
+};
+
+ElementLineData CurrentElementLine(int32_t e) {
   const CurrentElementBlock& c = gElement;
-  const int32_t count = std::clamp(c.CurrentNodeCount, 0, kMostElementNodes);
-  constexpr int32_t kNodesPerLine = 6, kContinuation = 27;
-  char line[8 + 5 + 4 + 3 + 4 + 4 + kNodesPerLine * 9 + 8];
-  char* at = PutIntegerField<8>(line, e);
+  ElementLineData line;
+  line.Element = e;
+  line.Group = c.CurrentGroup;
+  line.Material = c.CurrentMaterial;
+  line.RealSet = c.CurrentRealSet;
+  line.System = c.CurrentCoordSystem;
+  line.NodeCount = std::clamp(c.CurrentNodeCount, 0, kMostElementNodes);
+  std::memcpy(line.Nodes, &c.CurrentNodes[1], static_cast<size_t>(line.NodeCount) * sizeof(int32_t));
+  return line;
+}
+
+// The longest text of an element's lines: four lines and an empty one, each
+// ended by CR LF.
+constexpr int32_t kNodesPerLine = 6, kContinuation = 27;
+constexpr size_t kElementLineLength = 8 + 5 + 4 + 5 + 5 + kNodesPerLine * 9;
+constexpr size_t kElementTextLength = 4 * (kElementLineLength + 2) + 2;
+
+// The lines of ( I8 1X I4 1X I3 1X I4 1X I4 6( 1X I8 ) / 3( 27X 6( 1X I8 ) / ) )
+// with the element's data and nodes, laid out field by field from `at`,
+// each ended by CR LF: the first line the data and up to 6 nodes, each
+// further line 27 blanks and up to 6 more; a node count of 6, 12 or 18 ends
+// on an empty line (the slash after the last node ends its line and the
+// write ends at the next node item). Returns the end of the text.
+char* LayOutElementText(char* at, const ElementLineData& d) {
+  at = PutIntegerField<8>(at, d.Element);
   *at++ = ' ';
-  at = PutIntegerField<4>(at, c.CurrentGroup);
+  at = PutIntegerField<4>(at, d.Group);
   *at++ = ' ';
-  at = PutIntegerField<3>(at, c.CurrentMaterial);
+  at = PutIntegerField<3>(at, d.Material);
   *at++ = ' ';
-  at = PutIntegerField<4>(at, c.CurrentRealSet);
+  at = PutIntegerField<4>(at, d.RealSet);
   *at++ = ' ';
-  at = PutIntegerField<4>(at, c.CurrentCoordSystem);
+  at = PutIntegerField<4>(at, d.System);
+  const int32_t count = d.NodeCount;
   int32_t k = 0;
   for (;;) {
     for (int32_t j = 0; j < kNodesPerLine && k < count; ++j, ++k) {
       *at++ = ' ';
-      at = PutIntegerField<8>(at, c.CurrentNodes[k + 1]);
+      at = PutIntegerField<8>(at, d.Nodes[k]);
     }
-    WriteReportLine(unit, std::string_view(line, static_cast<size_t>(at - line)));
-    if (k == count && (count == 0 || count % kNodesPerLine != 0)) return;
+    *at++ = '\r';
+    *at++ = '\n';
+    if (k == count && (count == 0 || count % kNodesPerLine != 0)) return at;
     if (k == count) {  // the write ends at the node item after the slash
-      WriteReportLine(unit, std::string_view());
-      return;
+      *at++ = '\r';
+      *at++ = '\n';
+      return at;
     }
-    std::memset(line, ' ', kContinuation);
-    at = line + kContinuation;
+    std::memset(at, ' ', kContinuation);
+    at += kContinuation;
   }
 }
 
-void PrintElementTable() {
-  int32_t unit = gUnits.ReportUnit;
-  WriteReportLines(unit, ElementHeadingFormat());
-  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
-    if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
-    WriteElementLines(unit, e);
+// Whether the fetch of element e may stop the run (a node count outside
+// 0 .. 21, a group outside 1 .. HighestGroup); the lines before it are
+// written first.
+bool FetchMayStop(int32_t e) {
+  const int32_t n = gModel.ElementNodeStart(e + 1) - gModel.ElementNodeStart(e);
+  if (n == 0) return false;
+  if (n < 0 || n > kMostElementNodes || e > gModel.ElementGroups.size()) return true;
+  const int32_t group = gModel.ElementGroups(e);
+  return group < 1 || group > gModel.HighestGroup;
+}
+
+// Elements per worker and round of the element table.
+constexpr int64_t kElementsPerRange = 8192;
+
+}  // namespace
+
+void WriteElementLines(int32_t unit, int32_t e) {
+  char text[kElementTextLength];
+  const char* end = LayOutElementText(text, CurrentElementLine(e));
+  for (const char* line = text; line < end;) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(line, '\r', static_cast<size_t>(end - line)));
+    WriteReportLine(unit, std::string_view(line, static_cast<size_t>(lineEnd - line)));
+    line = lineEnd + 2;
   }
+}
+
+// The elements are fetched one by one on this thread, in order, as the
+// table reads them (the fetch's skips, stops and the current element it
+// leaves stay as they are); what each line shows is kept, and the lines are
+// laid out on worker threads a round at a time.
+void PrintElementTable() {
+  const int32_t unit = gUnits.ReportUnit;
+  WriteReportLines(unit, ElementHeadingFormat());
+  static std::vector<ElementLineData> pending;  // kept for its storage
+  pending.clear();
+  const size_t round = static_cast<size_t>(kElementsPerRange * WorkerThreadCount());
+  auto writePending = [unit] {
+    WriteLinesInBlocks(unit, static_cast<int64_t>(pending.size()), kElementsPerRange,
+                       [](int64_t first, int64_t last, ReportLineBlock& block) {
+                         for (int64_t i = first; i <= last; ++i) {
+                           char* at = block.Room(kElementTextLength);
+                           char* end = LayOutElementText(at, pending[static_cast<size_t>(i - 1)]);
+                           block.EndLine(end - 2);  // the text ends with its CR LF already
+                         }
+                       });
+    pending.clear();
+  };
+  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
+    if (FetchMayStop(e)) {
+      writePending();
+      if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
+      WriteElementLines(unit, e);
+      continue;
+    }
+    if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
+    pending.push_back(CurrentElementLine(e));
+    if (pending.size() >= round) writePending();
+  }
+  writePending();
 }
 
 void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveGate) {

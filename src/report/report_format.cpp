@@ -936,7 +936,7 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
       }
     }
   }
-  static LineBuffer field;
+  thread_local LineBuffer field;  // the tables lay out their lines on worker threads
   field.clear();
   PutGeneral(field, w, d, 0, value);
   std::memcpy(at, field.data(), field.size());
@@ -944,6 +944,22 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
 }
 
 void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
+
+void WriteReportLineBlock(int32_t unit, std::string& lines) {
+  if (gReportSink != nullptr) {
+    const std::string_view text(lines);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string_view::npos) end = text.size();
+      gReportSink(unit, text.substr(at, end - at));
+      at = end + 2;
+    }
+    lines.clear();
+    return;
+  }
+  WriteUnitText(unit, lines);
+}
 
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
   char field[kMaxFieldWidth + 1];
