@@ -42,7 +42,8 @@ std::string ModelFilePath(const char* ext) {
 }
 
 // One model file open for bulk reading: header, key index and a chunk of
-// data blocks held in memory, so that a whole file costs a few large reads.
+// data blocks held in memory, so that a whole file costs a few large reads
+// (or, for the load iterators, a view of the whole file mapped into memory).
 class ModelFileReader {
  public:
   ModelFileReader() = default;
@@ -434,7 +435,7 @@ const int32_t* ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t 
   it.LastKeyRead = k;
   const int32_t* words = it.File.RecordWords(k, length);
   if (words[0] == 0) return nullptr;
-  if (k == last) CloseIteratorFile(it);  // the words stay in the reader's chunk until its next read
+  if (k == last) CloseIteratorFile(it);  // the words stay in the reader's view or chunk until its next read
   return words;
 }
 
