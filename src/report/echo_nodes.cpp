@@ -60,8 +60,8 @@ char* LayOutNodeLine(char* at, int32_t n) {
   return at;
 }
 
-// Nodes per worker and round of the node table.
-constexpr int64_t kNodesPerRange = 16384;
+// Nodes per block of the node table.
+constexpr int64_t kNodesPerBlock = 4096;
 
 }  // namespace
 
@@ -91,13 +91,17 @@ void PrintNodalInputData() {
                    " / 12X 'X' 3X 'Y' 3X 'Z' 2X 'XX' 2X 'YY' 2X 'ZZ' 9X 'X' 13X 'Y' 13X 'Z' )");
   if (gStart.PartialModelMode == 0) {
     // A node's line depends on the model and numbering arrays alone.
-    WriteLinesInBlocks(unit, gModel.HighestNode, kNodesPerRange, [](int64_t first, int64_t last, ReportLineBlock& block) {
-      for (int64_t item = first; item <= last; ++item) {
-        const int32_t n = static_cast<int32_t>(item);
-        if (!NodeIsPresent(n)) continue;
-        block.EndLine(LayOutNodeLine(block.Room(kNodeLineLength + 2), n));
-      }
-    });
+    const int64_t highest = gModel.HighestNode;
+    WriteBlocksInOrder(
+        unit, (highest + kNodesPerBlock - 1) / kNodesPerBlock, BlocksInFlight(), [](int64_t) { return true; },
+        [highest](int64_t b, ReportLineBlock& block) {
+          const int64_t last = std::min(highest, (b + 1) * kNodesPerBlock);
+          for (int64_t item = b * kNodesPerBlock + 1; item <= last; ++item) {
+            const int32_t n = static_cast<int32_t>(item);
+            if (!NodeIsPresent(n)) continue;
+            block.EndLine(LayOutNodeLine(block.Room(kNodeLineLength + 2), n));
+          }
+        });
     return;
   }
   // The partial model's filter reads .NOD: node by node on this thread.

@@ -148,8 +148,8 @@ bool FetchMayStop(int32_t e) {
   return group < 1 || group > gModel.HighestGroup;
 }
 
-// Elements per worker and round of the element table.
-constexpr int64_t kElementsPerRange = 8192;
+// Elements per block of the element table.
+constexpr size_t kElementsPerBlock = 4096;
 
 }  // namespace
 
@@ -165,37 +165,47 @@ void WriteElementLines(int32_t unit, int32_t e) {
 
 // The elements are fetched one by one on this thread, in order, as the
 // table reads them (the fetch's skips, stops and the current element it
-// leaves stay as they are); what each line shows is kept, and the lines are
-// laid out on worker threads a round at a time.
+// leaves stay as they are); what each line shows is kept block by block, and
+// the blocks are laid out on worker threads. Before a fetch that may stop
+// the run, the lines of the elements before it are written.
 void PrintElementTable() {
   const int32_t unit = gUnits.ReportUnit;
   WriteReportLines(unit, ElementHeadingFormat());
-  static std::vector<ElementLineData> pending;  // kept for its storage
-  pending.clear();
-  const size_t round = static_cast<size_t>(kElementsPerRange * WorkerThreadCount());
-  auto writePending = [unit] {
-    WriteLinesInBlocks(unit, static_cast<int64_t>(pending.size()), kElementsPerRange,
-                       [](int64_t first, int64_t last, ReportLineBlock& block) {
-                         for (int64_t i = first; i <= last; ++i) {
-                           char* at = block.Room(kElementTextLength);
-                           char* end = LayOutElementText(at, pending[static_cast<size_t>(i - 1)]);
-                           block.EndLine(end - 2);  // the text ends with its CR LF already
-                         }
-                       });
-    pending.clear();
-  };
-  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
-    if (FetchMayStop(e)) {
-      writePending();
-      if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
-      WriteElementLines(unit, e);
-      continue;
-    }
-    if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
-    pending.push_back(CurrentElementLine(e));
-    if (pending.size() >= round) writePending();
+  // The fetched lines of block b in slot b % BlocksInFlight(), kept for their
+  // storage (never freed: a stop ends the process with them in place).
+  static std::vector<std::vector<ElementLineData>>* storage = new std::vector<std::vector<ElementLineData>>;
+  std::vector<std::vector<ElementLineData>>& slots = *storage;
+  const int64_t slotCount = BlocksInFlight();
+  if (slots.size() < static_cast<size_t>(slotCount)) slots.resize(static_cast<size_t>(slotCount));
+  const int32_t highest = gModel.HighestElement;
+  int32_t e = 1;  // the next element to fetch
+  while (e <= highest) {
+    bool mayStop = false;
+    WriteBlocksInOrder(
+        unit, INT64_MAX, slotCount,
+        [&](int64_t b) {
+          std::vector<ElementLineData>& lines = slots[static_cast<size_t>(b % slotCount)];
+          lines.clear();
+          for (; e <= highest && lines.size() < kElementsPerBlock; ++e) {
+            if (FetchMayStop(e)) {
+              mayStop = true;
+              return false;
+            }
+            if (FetchElement(e, kFetchWithoutCoordinates) == 1) continue;
+            lines.push_back(CurrentElementLine(e));
+          }
+          return e <= highest;
+        },
+        [&slots, slotCount](int64_t b, ReportLineBlock& block) {
+          for (const ElementLineData& line : slots[static_cast<size_t>(b % slotCount)]) {
+            char* end = LayOutElementText(block.Room(kElementTextLength), line);
+            block.EndLine(end - 2);  // the text ends with its CR LF already
+          }
+        });
+    if (!mayStop) break;
+    if (FetchElement(e, kFetchWithoutCoordinates) == 0) WriteElementLines(unit, e);
+    ++e;
   }
-  writePending();
 }
 
 void PrintInputEcho(int32_t& prescribedEquationCount, int32_t& temperatureCurveGate) {

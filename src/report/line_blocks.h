@@ -1,7 +1,8 @@
 // The large tables of the echo (nodes, elements) laid out on worker threads:
-// the items are cut into ranges, each range's lines go into a block of their
-// own, and the blocks are written to the report in item order. Report layer;
-// calls the worker threads of the run layer and the formatter's block write.
+// the items are cut into blocks, each block's lines are laid out on one
+// thread, and the blocks are written to the report in order by the calling
+// thread. Report layer; calls the worker threads of the run layer and the
+// formatter's block write.
 #ifndef TAVA_REPORT_LINE_BLOCKS_H
 #define TAVA_REPORT_LINE_BLOCKS_H
 
@@ -40,15 +41,21 @@ class ReportLineBlock {
   size_t size_ = 0;
 };
 
-// Writes the lines of items 1 .. count to the unit: layOut(first, last,
-// block) places the lines of items first .. last into block, on a worker
-// thread (it must not write, stop or read the store). The items go in rounds
-// of itemsPerRange items per thread; a round's blocks are written in item
-// order before the next round is laid out, so that the file takes them in
-// while the next round is laid out. The text is the same for any number of
-// threads.
-void WriteLinesInBlocks(int32_t unit, int64_t count, int64_t itemsPerRange,
-                        const std::function<void(int64_t first, int64_t last, ReportLineBlock& block)>& layOut);
+// Writes the lines of blocks 0 .. count - 1 to the unit, in block order.
+// prepare(i) runs on the calling thread, in block order, and gets block i
+// ready to be laid out (it may fetch, read the store or stop the run); false
+// makes block i the last. layOut(i, block) places the lines of block i into
+// block on any thread (it must not write, stop or read the store). The
+// calling thread writes each block as soon as it and the blocks before it
+// are laid out, and lays out blocks itself while it waits; at most
+// inFlight blocks are prepared and not yet written, so that block i's
+// storage can be that of block i - inFlight. Returns the number of blocks
+// written. The text is the same for any number of threads.
+int64_t WriteBlocksInOrder(int32_t unit, int64_t count, int64_t inFlight,
+                           const std::function<bool(int64_t block)>& prepare,
+                           const std::function<void(int64_t block, ReportLineBlock& lines)>& layOut);
+// Blocks in flight that keep every worker busy.
+int64_t BlocksInFlight();
 
 }  // namespace tava
 

@@ -125,7 +125,20 @@ void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
   const char* path = gUnits.ProblemPath;
   RefuseNonRegularFile(path);
   const bool keep = keepExisting && platform::FileExists(path);
-  u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
+  // A large old report is cut by the writer thread, before its first write,
+  // while the pass goes on: the cut waits for the old pages to leave.
+  platform::FileHandle old = platform::kNoFile;
+  if (&u == &g_report && !keep && platform::FileExists(path)) {
+    old = platform::OpenExistingFile(path);
+    if (old != platform::kNoFile && platform::FileSize(old) < static_cast<int64_t>(kReportBufferSize)) {
+      platform::CloseFile(old);
+      old = platform::kNoFile;
+    }
+  }
+  if (old != platform::kNoFile) ReportWriter().HandTruncation(old);
+  u.handle = old != platform::kNoFile ? old
+             : keep                  ? platform::OpenExistingFile(path)
+                                     : platform::CreateFileReplacing(path);
   if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();
   u.path = path;
   u.offset = keep ? std::max<int64_t>(platform::FileSize(u.handle), 0) : 0;
@@ -483,17 +496,32 @@ void WriteUnitText(int32_t unit, const char* text, int64_t length) {
   }
 }
 
-void WriteUnitText(int32_t unit, std::string& text) {
-  SequentialUnit& u = UnitForWrite(unit, true);
-  if (text.size() < kFlushSize || &u != &g_report) {
-    WriteUnitText(unit, text.data(), static_cast<int64_t>(text.size()));
+bool TryWriteUnitText(int32_t unit, std::string& text) {
+  int32_t* flag = nullptr;
+  SequentialUnit* u = SequentialOf(unit, &flag);
+  if (u != &g_report || *flag == 0 || u->handle == platform::kNoFile || ReportWriter().Failed()) return false;
+  if (text.size() < kFlushSize) {
+    u->buffer.append(text);
     text.clear();
-    return;
+    if (u->buffer.size() < kReportBufferSize) return true;
   }
-  FlushUnit(u);
-  const int64_t length = static_cast<int64_t>(text.size());
-  if (!ReportWriter().Hand(u.handle, text, u.offset)) GiveUpUnit(u);
-  u.offset += length;
+  // The buffer goes first, then the text itself, taken over.
+  for (std::string* bytes : {&u->buffer, &text}) {
+    const int64_t length = static_cast<int64_t>(bytes->size());
+    if (length == 0) continue;
+    if (!ReportWriter().Hand(u->handle, *bytes, u->offset)) return false;
+    u->offset += length;
+  }
+  if (u->buffer.capacity() < kReportBufferSize + kFlushSize) u->buffer.reserve(kReportBufferSize + kFlushSize);
+  return true;
+}
+
+void WriteUnitText(int32_t unit, std::string& text) {
+  if (TryWriteUnitText(unit, text)) return;
+  SequentialUnit& u = UnitForWrite(unit, true);
+  if (&u == &g_report && ReportWriter().Failed()) GiveUpUnit(u);
+  WriteUnitText(unit, text.data(), static_cast<int64_t>(text.size()));
+  text.clear();
 }
 
 }  // namespace tava

@@ -109,6 +109,10 @@ void WriteUnitText(int32_t unit, const char* text, int64_t length);
 // The same for text the unit may take over: text comes back empty, with the
 // storage of text written earlier when there is some.
 void WriteUnitText(int32_t unit, std::string& text);
+// The same without any stop, for a caller that must end its workers before
+// the run stops: false, with nothing written, when the unit is not the open
+// report or one of its writes has failed (WriteUnitText then stops the run).
+bool TryWriteUnitText(int32_t unit, std::string& text);
 
 }  // namespace tava
 

@@ -39,7 +39,10 @@ void UnitWriter::UnlockAfterFork() {
 }
 
 void UnitWriter::ForgetThreadInChild() {
-  for (UnitWriter* w : gWriters) w->thread_ = nullptr;  // not this process's thread: never joined
+  for (UnitWriter* w : gWriters) {
+    if (w->thread_ != nullptr) w->forgotten_ = w->thread_;  // not this process's thread
+    w->thread_ = nullptr;
+  }
   UnlockAfterFork();
 }
 
@@ -64,6 +67,18 @@ bool UnitWriter::Hand(platform::FileHandle file, std::string& bytes, int64_t off
   return true;
 }
 
+void UnitWriter::HandTruncation(platform::FileHandle file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(Piece{file, 0, {}, true});
+  if (thread_ == nullptr) thread_ = new std::thread([this] { Run(); });
+  work_.notify_one();
+}
+
+bool UnitWriter::Make(const Piece& piece) {
+  if (piece.truncation) return platform::TruncateFile(piece.file, 0);
+  return platform::WriteFileAt(piece.file, piece.bytes.data(), static_cast<int64_t>(piece.bytes.size()), piece.offset);
+}
+
 void UnitWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -72,8 +87,7 @@ void UnitWriter::Run() {
     Piece& piece = queue_.front();
     if (!failed_.load(std::memory_order_relaxed)) {
       lock.unlock();
-      const bool written = platform::WriteFileAt(piece.file, piece.bytes.data(),
-                                                 static_cast<int64_t>(piece.bytes.size()), piece.offset);
+      const bool written = Make(piece);
       lock.lock();
       if (!written) failed_.store(true, std::memory_order_release);
     }
@@ -104,10 +118,7 @@ bool UnitWriter::Finish() {
   // A child that forgot its parent's thread finds the parent's buffers here.
   while (!queue_.empty()) {
     Piece& piece = queue_.front();
-    if (!failed_.load(std::memory_order_relaxed) &&
-        !platform::WriteFileAt(piece.file, piece.bytes.data(), static_cast<int64_t>(piece.bytes.size()),
-                               piece.offset))
-      failed_.store(true, std::memory_order_release);
+    if (!failed_.load(std::memory_order_relaxed) && !Make(piece)) failed_.store(true, std::memory_order_release);
     queue_.pop_front();
   }
   queuedBytes_ = 0;

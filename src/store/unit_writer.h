@@ -23,7 +23,7 @@ class UnitWriter {
  public:
   // Bytes handed over and not yet written: a further Hand waits for room
   // (a single buffer of any size always goes).
-  static constexpr size_t kBytesInFlight = 64u << 20;
+  static constexpr size_t kBytesInFlight = 32u << 20;
   // Written buffers kept for their storage.
   static constexpr size_t kSpareBuffers = 32;
 
@@ -36,6 +36,9 @@ class UnitWriter {
   // buffer when there is one. False, with the bytes dropped, when an earlier
   // write failed.
   bool Hand(platform::FileHandle file, std::string& bytes, int64_t offset);
+  // Hands over the cut of file to length 0, made before the writes handed
+  // after it (a failed cut counts as a failed write).
+  void HandTruncation(platform::FileHandle file);
   // Waits until every buffer handed over is written and ends the thread.
   // False when a write failed since the last Finish: the buffers after the
   // failed one were dropped.
@@ -49,7 +52,10 @@ class UnitWriter {
     platform::FileHandle file = platform::kNoFile;
     int64_t offset = 0;
     std::string bytes;
+    bool truncation = false;  // the cut of the file to length 0, no bytes
   };
+  // Makes one piece's write or cut; false when it fails.
+  static bool Make(const Piece& piece);
   void Run();
   static void LockForFork();
   static void UnlockAfterFork();
@@ -61,6 +67,7 @@ class UnitWriter {
   size_t queuedBytes_ = 0;
   std::vector<std::string> spare_;
   std::thread* thread_ = nullptr;  // null while no buffer is handed over
+  std::thread* forgotten_ = nullptr;  // in a forked child: the parent's thread, never joined
   bool stop_ = false;
   std::atomic<bool> failed_{false};
 };

@@ -103,6 +103,15 @@ TEST(ReportWrites, ALargeReportKeepsItsBytesInOrderAndAppendsAfterThem) {
   WritePieces(second);
   tava::CloseUnit(0);
   EXPECT_EQ(ReadBytes("P.OUT"), Joined(first) + Joined(second));
+  // A large old report replaced by a short one and by an empty one.
+  tava::gStart.AnalysisType = 0;
+  for (const std::string& lines : {std::string("short"), std::string()}) {
+    tava::OpenUnit(tava::kReportUnit);
+    if (!lines.empty()) tava::WriteUnitLine(tava::kReportUnit, lines.c_str(), -1);
+    tava::CloseUnit(tava::kReportUnit);
+    EXPECT_EQ(ReadBytes("P.OUT"), lines.empty() ? "" : lines + "\r\n");
+    WriteBytes("P.OUT", std::string(3 << 20, 'x'));
+  }
 }
 
 // The children are forked (they share the parent's folder and open report).

@@ -28,8 +28,8 @@
 namespace tava {
 namespace {
 
-// Above one round of 16384 nodes or 8192 elements per thread for 3 and 4
-// threads, so that the tables take several rounds.
+// 18 blocks of 4096 nodes or elements each: more than 1, 3 or 4 threads
+// keep in flight (4 per thread), so that the blocks' storage is taken again.
 constexpr int32_t kNodes = 70001, kElements = 70001;
 
 uint64_t gState = 12345;
