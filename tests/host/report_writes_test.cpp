@@ -21,26 +21,9 @@ using hostfixture::WriteBytes;
 
 namespace {
 
-struct ReportFixture {
-  TempFolder folder;
-  RecordingHost host;
-  std::vector<std::string> arguments{"tava-host", "0", "P"};
-  ReportFixture() {
-    hostfixture::gBoxesToStderr = true;
-    tava::platform::SetHostArgumentsForTests(&arguments);
-    tava::gUnits = tava::UnitTable{};
-    tava::gPass = tava::PipelineState{};
-    tava::gStart.AnalysisType = 0;
-    WriteBytes("P.MAS", "mas");
-    tava::OpenUnit(0);
-  }
-  ~ReportFixture() {
-    tava::CloseUnit(0);
-    hostfixture::gBoxesToStderr = false;
-    hostfixture::gFailingSuffix.clear();
-    tava::platform::SetHostArgumentsForTests(nullptr);
-    tava::platform::SetFileServices(nullptr);
-  }
+// The problem P with its report open.
+struct ReportFixture : hostfixture::ProblemFilesFixture {
+  ReportFixture() { tava::OpenUnit(0); }
 };
 
 // About `megabytes` MB of report text in pieces of the three kinds of write:
