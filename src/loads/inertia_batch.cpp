@@ -144,6 +144,8 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
   additions.clear();
   beams.clear();
   InertiaAddition formed[21];
+  // A worker thread's current element may be left from an earlier loop.
+  gElement.LastFetchedElement = 0;
   const int64_t from = block * kBlockElements;
   const int64_t to = std::min<int64_t>(from + kBlockElements, static_cast<int64_t>(items_.size()));
   for (int64_t k = from; k < to; ++k) {
@@ -372,6 +374,7 @@ void MassPropertiesBatch::Form(int32_t first, int32_t last) {
   if (allKept) return;
   items_.assign(static_cast<size_t>(count), Item{});
   FormBlocks(count, [&](int32_t block) {
+    gElement.LastFetchedElement = 0;  // as in FormBlock
     const int64_t from = block * kBlockElements;
     const int64_t to = std::min<int64_t>(from + kBlockElements, count);
     for (int64_t k = from; k < to; ++k) {

@@ -31,6 +31,9 @@ void SetWorkerThreadLimit(int32_t limit);
 // alone). worker is 0 .. ranges - 1, range order, so per-range results can
 // be combined in item order. Returns when every range is done. An exception
 // leaving a body is rethrown on the calling thread after all ranges end.
+// The threads are kept between loops (a thread's thread_local state stays
+// for its next loop); a loop started inside a body, or while another thread
+// runs one, makes threads of its own.
 void ForEachRange(int64_t count, int64_t minItems,
                   const std::function<void(int64_t first, int64_t last, int32_t worker)>& body);
 

@@ -1,11 +1,11 @@
 // Inertia passes run with one worker thread and with eight give the same
-// bytes: the load vectors (.LDS), the mass properties (.MAS), the end forces
-// (.FRC), the report (.OUT) and the run log (.LOG), and a stop on a bad
-// element stops with the same text after the same report. The models have
-// thousands of elements, so that the element loops are cut into many blocks
-// and ranges: solids of 8 and 20 nodes and tetrahedra under gravity and
-// rotation, shells, a space frame with span loads on some of its beams and
-// lumped masses.
+// bytes: the load vectors (.LDS), the mass properties (.MAS, but for the
+// pass's elapsed seconds), the end forces (.FRC), the report (.OUT) and the
+// run log (.LOG), and a stop on a bad element stops with the same text after
+// the same report. The models have thousands of elements, so that the
+// element loops are cut into many blocks and ranges: solids of 8 and 20
+// nodes and tetrahedra under gravity and rotation, shells, a space frame with
+// span loads on some of its beams and lumped masses.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +25,7 @@
 #include "run/parallel.h"
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
+#include "testkit/store_file.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ class InertiaThreads : public pipetest::ScratchFolderTest {
       if (!fs::exists(one)) continue;
       std::vector<uint8_t> a = pipetest::ReadAll(one), c = pipetest::ReadAll(eight);
       const bool text = std::string(ext) == ".OUT" || std::string(ext) == ".LOG";
+      if (std::string(ext) == ".MAS") {
+        WithoutElapsedSeconds(one, a);
+        WithoutElapsedSeconds(eight, c);
+      }
       if (text) {
         a = WithoutClockLines(a);
         c = WithoutClockLines(c);
@@ -94,6 +99,15 @@ class InertiaThreads : public pipetest::ScratchFolderTest {
       compared += a.empty() ? 0 : 1;
     }
     EXPECT_GE(compared, 3);
+  }
+
+  // The pass's elapsed seconds (.MAS record 25, field 17) made zero.
+  static void WithoutElapsedSeconds(const std::string& path, std::vector<uint8_t>& bytes) {
+    const testkit::StoreFileReader mas(path);
+    ASSERT_TRUE(mas.Ok());
+    const int64_t at = mas.DataBlockByte(mas.IndexEntry(25)) + 4 * 17;
+    ASSERT_EQ(mas.WordAt(at), pipetest::MasField(path.substr(0, path.size() - 4), 25, 17));
+    if (at + 4 <= static_cast<int64_t>(bytes.size())) std::fill_n(bytes.begin() + at, 4, uint8_t{0});
   }
 
   static std::vector<uint8_t> WithoutClockLines(const std::vector<uint8_t>& bytes) {
