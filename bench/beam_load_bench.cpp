@@ -1,8 +1,9 @@
 // Beam inertia loads on the test kit's space frame of 70 x 70 x 70 bays
 // (about 358 000 joints and 1.06 million BEAM3D, the bottom joints fixed):
 // BuildLoadCaseVectors with gravity in one load case, writing .LDS and one
-// .FRC record per beam, beside the bulk readers reading the frame's model
-// files. The model is built once per run in a temp folder.
+// .FRC record per beam, on the machine's worker threads and on one, beside
+// the bulk readers reading the frame's model files. The model is built once
+// per run in a temp folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "loads/loads.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/model.h"
@@ -85,7 +87,9 @@ int32_t PrepareLoadStep() {
   return equations;
 }
 
+// Argument: the worker thread limit (0: the machine's threads).
 void BM_FrameGravityLoadCase(benchmark::State& state) {
+  tava::SetWorkerThreadLimit(static_cast<int32_t>(state.range(0)));
   int32_t equationTotal = PrepareLoadStep();
   for (auto _ : state) {
     tava::gTotals = tava::LoadTotals{};
@@ -96,9 +100,11 @@ void BM_FrameGravityLoadCase(benchmark::State& state) {
   }
   state.counters["equations"] = equationTotal;
   state.counters["records"] = tava::gTotals.EndForceRecordCount;
+  state.counters["threads"] = tava::WorkerThreadCount();
   tava::CloseAllStoreFiles();
+  tava::SetWorkerThreadLimit(0);
 }
-BENCHMARK(BM_FrameGravityLoadCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameGravityLoadCase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

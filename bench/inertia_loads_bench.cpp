@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "loads/inertia_batch.h"
 #include "loads/loads.h"
 #include "report/report_format.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/model.h"
@@ -76,7 +78,9 @@ BENCHMARK(BM_BulkReaders)
 
 void IgnoreReportLine(int32_t, std::string_view) {}
 
+// Argument: the worker thread limit (0: the machine's threads).
 void BM_InertiaStepsOfOneCase(benchmark::State& state) {
+  tava::SetWorkerThreadLimit(static_cast<int32_t>(state.range(0)));
   ReadModel();
   tava::InitStoreFiles();
   tava::ProbeProblemFiles();
@@ -89,7 +93,8 @@ void BM_InertiaStepsOfOneCase(benchmark::State& state) {
     tava::gWork.LoadVector.Fill(0.0);
     tava::gElement.LastFetchedElement = 0;
     tava::ComputeNodalBodyAccelerations(lc, code);
-    for (int32_t e = 1; e <= tava::gModel.HighestElement; ++e) tava::AddElementInertiaLoads(order, e);
+    tava::HoldElementMasses();  // as the load-case builder's first inertia case
+    tava::AddElementRangeInertiaLoads(order, 1, tava::gModel.HighestElement);
     tava::ComputeMassProperties(order, lc);
     tava::gLoad.NodalBodyAccelerations.Free();
     weight = 0.0;
@@ -99,8 +104,12 @@ void BM_InertiaStepsOfOneCase(benchmark::State& state) {
   tava::SetReportLineSinkForTests(nullptr);
   state.counters["weight"] = -weight;
   state.counters["elements"] = tava::gModel.ElementCount;
+  state.counters["threads"] = tava::WorkerThreadCount();
+  tava::SetWorkerThreadLimit(0);
 }
 BENCHMARK(BM_InertiaStepsOfOneCase)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(kRepetitions)

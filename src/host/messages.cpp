@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/parallel.h"
 #include "run/run_options.h"
 #include "store/store.h"
 
@@ -354,12 +355,14 @@ std::vector<float> MessageStringArgument(const char* text, int length) {
 // ----------------------------------------------------------- message boxes
 
 void ShowMessage(const char* text, int32_t type) {
+  LeaveDeferrableItem();
   AppendScrollBack(text);
   if (SavedHostContext == nullptr || SavedHostContext->Batch == 1) return;
   ShowTimedBox(text, type == kBoxTypeOk ? kBoxOk : kBoxIconHand, true, false);
 }
 
 void AskUser(const char* text, int32_t type, int32_t& answer) {
+  LeaveDeferrableItem();
   answer = kAnswerOk;
   AppendScrollBack(text);
   if (SavedHostContext == nullptr || SavedHostContext->Batch == 1) return;
@@ -376,6 +379,7 @@ void AskUser(const char* text, int32_t type, int32_t& answer) {
 // -------------------------------------------------------------- the stops
 
 void TerminateRun(int32_t flag) {
+  LeaveDeferrableItem();
   if (g_stop_stage != kNotStopping) {
     if (flag == 1) EndRunAndExit();
     return;
@@ -395,6 +399,7 @@ void TerminateRun(int32_t flag) {
 }
 
 void EndRunAndExit() {
+  LeaveDeferrableItem();
   if (g_stop_stage == kWritingLog) platform::EndProcess(kFailedRunExitStatus);
   if (g_stop_stage == kNotStopping || g_stop_stage == kClosingFiles) {
     // Units and store files are closed first, so that buffered lines and

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "host/host.h"
+#include "loads/beam_load_support.h"
 #include "loads/loads.h"
 #include "run/run.h"
 
@@ -37,10 +38,12 @@ void Cross(const double* a, const double* b, double* c) {
 
 // The triad rows e1, e2, e3 of (I, J, K); 1 when it cannot be formed (I and J
 // together, K on I, or K on the line I-J), the rows are then left as zeros.
-int32_t BuildTriad(const double* X, const double* Y, const double* Z, double (&e)[3][3], double& L) {
+// lengthKnown: L holds |J - I| already, as FindBeamLength gives it.
+int32_t BuildTriad(const double* X, const double* Y, const double* Z, double (&e)[3][3], double& L,
+                   bool lengthKnown = false) {
   const double d[3] = {X[1] - X[0], Y[1] - Y[0], Z[1] - Z[0]};
   double t[3] = {X[2] - X[0], Y[2] - Y[0], Z[2] - Z[0]};
-  L = std::sqrt(Dot(d, d));
+  if (!lengthKnown) L = std::sqrt(Dot(d, d));
   for (auto& row : e) row[0] = row[1] = row[2] = 0.0;
   const double lt = std::sqrt(Dot(t, t));
   if (L == 0.0 || lt == 0.0) return 1;
@@ -76,62 +79,60 @@ void ToGlobal(const double (&e)[3][3], double* v) {
 
 }  // namespace
 
-void FindBeamReferencePoint(int32_t& element, double (&points)[9]) {
+namespace beam {
+
+// I, J, K of the current element into X, Y, Z and L = |J - I|, computed as
+// the triad computes it; a zero length stops the run.
+void FindBeamAxes(int32_t& element, double* X, double* Y, double* Z, double& L) {
   const CurrentElementBlock& c = gElement;
   double I[3], J[3];
   NodePoint(c.CurrentNodes[1], I);
   NodePoint(c.CurrentNodes[2], J);
   const double d[3] = {J[0] - I[0], J[1] - I[1], J[2] - I[2]};
   const double q = d[0] * d[0] + d[1] * d[1];
-  const double L = std::sqrt(q + d[2] * d[2]);
+  L = std::sqrt(q + d[2] * d[2]);
   // A zero length stops the run whether or not node 3 gives K: the element
   // has no axis either way.
   if (L < kTinyLength)
     StopWithMessage(c.CurrentKind == kPIPE ? kZeroLengthPipeMessage : kZeroLengthBeamMessage,
                     {static_cast<float>(element)});
 
-  double v[3], w[3];
-  if (q > kTinyLength) {
-    const double sq = std::sqrt(q);
-    v[0] = -d[1] / sq, v[1] = d[0] / sq, v[2] = 0.0;
-    w[0] = -d[0] * d[2] / (L * sq), w[1] = -d[1] * d[2] / (L * sq), w[2] = q / (L * sq);
-  } else {
-    v[0] = 0.0, v[1] = 1.0, v[2] = 0.0;
-    w[0] = d[2] > kTinyLength ? -1.0 : 1.0, w[1] = 0.0, w[2] = 0.0;
-  }
-
   double K[3];
   const int32_t kind = c.CurrentKind;
-  if (kind == kBEAM2D || kind == kPIPE || kind == kSHELLAX || kind == kSHELLAXL) {
-    for (int i = 0; i < 3; ++i) K[i] = I[i] + v[i];
-  } else if (c.CurrentNodes[3] != 0) {
+  const bool inPlane = kind == kBEAM2D || kind == kPIPE || kind == kSHELLAX || kind == kSHELLAXL;
+  if (!inPlane && c.CurrentNodes[3] != 0) {
     NodePoint(c.CurrentNodes[3], K);
   } else {
-    const double theta = static_cast<double>(c.CurrentRealConstants[5]) * kDegreesToRadians;
-    for (int i = 0; i < 3; ++i) K[i] = I[i] + std::cos(theta) * v[i] + std::sin(theta) * w[i];
+    // The unit vectors v (horizontal, normal to the axis) and w (normal to
+    // both) from which K is set off.
+    double v[3], w[3];
+    if (q > kTinyLength) {
+      const double sq = std::sqrt(q);
+      v[0] = -d[1] / sq, v[1] = d[0] / sq, v[2] = 0.0;
+      w[0] = -d[0] * d[2] / (L * sq), w[1] = -d[1] * d[2] / (L * sq), w[2] = q / (L * sq);
+    } else {
+      v[0] = 0.0, v[1] = 1.0, v[2] = 0.0;
+      w[0] = d[2] > kTinyLength ? -1.0 : 1.0, w[1] = 0.0, w[2] = 0.0;
+    }
+    if (inPlane) {
+      for (int i = 0; i < 3; ++i) K[i] = I[i] + v[i];
+    } else {
+      const double theta = static_cast<double>(c.CurrentRealConstants[5]) * kDegreesToRadians;
+      for (int i = 0; i < 3; ++i) K[i] = I[i] + std::cos(theta) * v[i] + std::sin(theta) * w[i];
+    }
   }
-  for (int i = 0; i < 3; ++i) {
-    points[i] = I[i];
-    points[3 + i] = J[i];
-    points[6 + i] = K[i];
-  }
+  X[0] = I[0], Y[0] = I[1], Z[0] = I[2];
+  X[1] = J[0], Y[1] = J[1], Z[1] = J[2];
+  X[2] = K[0], Y[2] = K[1], Z[2] = K[2];
 }
 
-void GetBeamAxisPoints(int32_t& element, double* X, double* Y, double* Z) {
-  double points[9];
-  FindBeamReferencePoint(element, points);
-  for (int p = 0; p < 3; ++p) {
-    X[p] = points[3 * p];
-    Y[p] = points[3 * p + 1];
-    Z[p] = points[3 * p + 2];
-  }
+int32_t BuildBeamTriad(const double* X, const double* Y, const double* Z, double L, BeamTriad& triad) {
+  triad.L = L;
+  triad.Formed = BuildTriad(X, Y, Z, triad.Rows, triad.L, /*lengthKnown=*/true) == 0;
+  return triad.Formed ? 0 : 1;
 }
 
-int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const double* Y, const double* Z,
-                               double* vector) {
-  double e[3][3];
-  const int32_t failed = BuildTriad(X, Y, Z, e, L);
-  if (failed != 0) return 1;
+void TransformWithTriad(const BeamTriad& triad, int32_t mode, double* vector) {
   int32_t triads = 0;
   bool toGlobal = true;
   switch (mode) {
@@ -144,10 +145,37 @@ int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const d
   }
   for (int32_t t = 0; t < triads; ++t) {
     if (toGlobal)
-      ToGlobal(e, vector + 3 * t);
+      ToGlobal(triad.Rows, vector + 3 * t);
     else
-      ToLocal(e, vector + 3 * t);
+      ToLocal(triad.Rows, vector + 3 * t);
   }
+}
+
+}  // namespace beam
+
+void FindBeamReferencePoint(int32_t& element, double (&points)[9]) {
+  double X[3], Y[3], Z[3], L = 0.0;
+  beam::FindBeamAxes(element, X, Y, Z, L);
+  for (int p = 0; p < 3; ++p) {
+    points[3 * p] = X[p];
+    points[3 * p + 1] = Y[p];
+    points[3 * p + 2] = Z[p];
+  }
+}
+
+void GetBeamAxisPoints(int32_t& element, double* X, double* Y, double* Z) {
+  double L = 0.0;
+  beam::FindBeamAxes(element, X, Y, Z, L);
+}
+
+int32_t TransformWithBeamTriad(int32_t mode, double& L, const double* X, const double* Y, const double* Z,
+                               double* vector) {
+  beam::BeamTriad triad;
+  const int32_t failed = BuildTriad(X, Y, Z, triad.Rows, L);
+  if (failed != 0) return 1;
+  triad.L = L;
+  triad.Formed = true;
+  beam::TransformWithTriad(triad, mode, vector);
   return 0;
 }
 

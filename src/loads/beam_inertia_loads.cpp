@@ -182,30 +182,38 @@ void ComputeClampedArcForces(const double* u, const double* w, double theta, dou
 
 }  // namespace
 
-void ComputeBeamEndAccelerations(int32_t& loadCase, const double* X, const double* Y, const double* Z, double* qI,
-                                 double* qJ, double& areaI, double& areaJ, double& density,
-                                 int32_t& inertiaLoadCode) {
-  InertiaVectors read;
-  const InertiaVectors* held = &g_held_vectors;
-  if (!held->Held || held->LoadCase != loadCase || held->Code != inertiaLoadCode) {
-    ReadInertiaVectors(loadCase, inertiaLoadCode, read);
-    held = &read;
-  }
-  const bool gravity = held->Gravity, rotation = held->Rotation;
-  const V3 &g = held->g, &omega = held->omega, &alpha = held->alpha, &Omega = held->Omega, &A = held->A,
-           &origin = held->origin;
+namespace {
+
+void EndAccelerations(const InertiaVectors& v, const double* X, const double* Y, const double* Z, double* qI,
+                      double* qJ, double areaI, double areaJ, double density) {
+  const bool gravity = v.Gravity, rotation = v.Rotation;
   for (int end = 0; end < 2; ++end) {
     const V3 P = AxisPoint(X, Y, Z, end);
     V3 a;
     if (rotation) {
-      const V3 r = P - origin, u = Cross(omega, P), w = Cross(Omega, r);
-      a = Cross(omega, u) + Cross(alpha, P) + Cross(Omega, w) + Cross(A, r) + 2.0 * Cross(Omega, u);
+      const V3 r = P - v.origin, u = Cross(v.omega, P), w = Cross(v.Omega, r);
+      a = Cross(v.omega, u) + Cross(v.alpha, P) + Cross(v.Omega, w) + Cross(v.A, r) + 2.0 * Cross(v.Omega, u);
     }
-    if (gravity) a = a - g;
+    if (gravity) a = a - v.g;
     const double factor = (end == 0 ? areaI : areaJ) * -density;
     double* q = end == 0 ? qI : qJ;
-    for (int i = 0; i < 3; ++i) q[i] = a[i] * factor;
+    q[0] = a.x * factor, q[1] = a.y * factor, q[2] = a.z * factor;
   }
+}
+
+}  // namespace
+
+void ComputeBeamEndAccelerations(int32_t& loadCase, const double* X, const double* Y, const double* Z, double* qI,
+                                 double* qJ, double& areaI, double& areaJ, double& density,
+                                 int32_t& inertiaLoadCode) {
+  const InertiaVectors& held = g_held_vectors;
+  if (held.Held && held.LoadCase == loadCase && held.Code == inertiaLoadCode) {
+    EndAccelerations(held, X, Y, Z, qI, qJ, areaI, areaJ, density);
+    return;
+  }
+  InertiaVectors read;
+  ReadInertiaVectors(loadCase, inertiaLoadCode, read);
+  EndAccelerations(read, X, Y, Z, qI, qJ, areaI, areaJ, density);
 }
 
 void HoldBeamInertiaVectors(int32_t loadCase, int32_t inertiaLoadCode) {
@@ -219,8 +227,8 @@ int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inerti
   const CurrentElementBlock& c = gElement;
   const int32_t sectionOption = c.CurrentGroupWords[5];  // group word 6
   if (sectionOption == -1 || sectionOption == -2) return 1;
-  double X[3], Y[3], Z[3];
-  GetBeamAxisPoints(element, X, Y, Z);
+  double X[3], Y[3], Z[3], L = 0.0;
+  beam::FindBeamAxes(element, X, Y, Z, L);
   double density = Density();
   if (density == 0.0) {  // no material, or one without mass
     ClearEndColumns();
@@ -234,16 +242,17 @@ int32_t AddBeamInertiaLoads(int32_t& element, int32_t& loadCase, int32_t& inerti
   // in the two other triads, the global axes x and y: their element
   // components are the first two columns of the rotation, the third is their
   // cross product (the triad is right-handed). The way back uses them.
-  double q[12] = {};
+  double q[12];
   ComputeBeamEndAccelerations(loadCase, X, Y, Z, q, q + 6, areaI, areaJ, density, inertiaLoadCode);
-  q[3] = 1.0;
-  q[10] = 1.0;
-  double L = 0.0;
-  if (TransformWithBeamTriad(3, L, X, Y, Z, q) != 0) {
+  q[3] = 1.0, q[4] = 0.0, q[5] = 0.0;
+  q[9] = 0.0, q[10] = 1.0, q[11] = 0.0;
+  beam::BeamTriad triad;
+  if (beam::BuildBeamTriad(X, Y, Z, L, triad) != 0) {
     ClearEndColumns();
     beam::ReportUnformedBeamAxes("inertia load", element);
     return 0;
   }
+  beam::TransformWithTriad(triad, 3, q);
   const V3 column[3] = {{q[3], q[4], q[5]}, {q[9], q[10], q[11]}, Cross({q[3], q[4], q[5]}, {q[9], q[10], q[11]})};
   const double qI[6] = {q[0], q[1], q[2], 0.0, 0.0, 0.0}, qJ[6] = {q[6], q[7], q[8], 0.0, 0.0, 0.0};
   double F[12];

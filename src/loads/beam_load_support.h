@@ -27,6 +27,24 @@ void AddToElementEndForces(const double (&F)[12]);
 // ElementLoad columns 1 and 2 := T(1 .. 6) and T(7 .. 12); FaceNodeList := (1, 2).
 void SetEndColumns(const double (&T)[12]);
 
+// I, J, K of the current line element (as GetBeamAxisPoints gives them) and
+// L = |J - I|, the length that TransformWithBeamTriad computes; a zero
+// length stops the run (2521 PIPE, 2522).
+void FindBeamAxes(int32_t& element, double* X, double* Y, double* Z, double& L);
+
+// The triad of TransformWithBeamTriad, built once for the several
+// transforms of one element.
+struct BeamTriad {
+  double Rows[3][3];  // e1, e2, e3
+  double L = 0.0;
+  bool Formed = false;
+};
+// The triad of X, Y, Z whose length L FindBeamAxes gave; 1 (Formed false)
+// when it cannot be formed, else 0.
+int32_t BuildBeamTriad(const double* X, const double* Y, const double* Z, double L, BeamTriad& triad);
+// vector as TransformWithBeamTriad(mode, ...) turns it, with a formed triad.
+void TransformWithTriad(const BeamTriad& triad, int32_t mode, double* vector);
+
 // The "***ERROR" line of a beam load that is not applied because the
 // element's axes cannot be formed (its orientation point on its axis).
 void ReportUnformedBeamAxes(const char* load, int32_t element);

@@ -54,28 +54,35 @@ void LinearLoadEndForces(const double (&W1)[6], const double (&W2)[6], double x1
     d[n] = p2 - p1;
   }
   const double L2 = L * L, L3 = L2 * L;
-  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives H1' .. H4'.
+  // Per component: integrals against N1, N2, H1 .. H4 and the derivatives
+  // H1' .. H4'. The end forces take N1, N2 of the axial force and torque,
+  // H1 .. H4 of the transverse forces and the derivatives of the bending
+  // moments only; the others are not formed (they are set to 0, never read).
   double N1[6], N2[6], H1[6], H2[6], H3[6], H4[6], dH1[6], dH2[6], dH4[6];
   for (int i = 0; i < 6; ++i) {
+    N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
     // A component without load has only zero integrals (inertia loads carry
     // no moments, span loads one component).
-    if (W1[i] == 0.0 && W2[i] == 0.0) {
-      N1[i] = N2[i] = H1[i] = H2[i] = H3[i] = H4[i] = dH1[i] = dH2[i] = dH4[i] = 0.0;
-      continue;
-    }
+    if (W1[i] == 0.0 && W2[i] == 0.0) continue;
     const double A = (W2[i] - W1[i]) / (x2 - x1);
     const double B = (W1[i] * x2 - W2[i] * x1) / (x2 - x1);
     const double S0 = A * d[2] / 2.0 + B * d[1];
     const double S1 = A * d[3] / 3.0 + B * d[2] / 2.0;
+    if (i == 0 || i == 3) {  // wx, mx
+      N1[i] = S0 - S1 / L;
+      N2[i] = S1 / L;
+      continue;
+    }
     const double S2 = A * d[4] / 4.0 + B * d[3] / 3.0;
-    const double twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
-    const double S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
-    N1[i] = S0 - S1 / L;
-    N2[i] = S1 / L;
-    H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
-    H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
-    H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
-    H4[i] = S3 / L2 - S2 / L;
+    if (i == 1 || i == 2) {  // wy, wz
+      const double twoS3 = kTwoFifths * A * d[5] + B * d[4] / 2.0;
+      const double S3 = kOneFifth * A * d[5] + B * d[4] / 4.0;
+      H1[i] = S0 - 3.0 * S2 / L2 + twoS3 / L3;
+      H3[i] = 3.0 * S2 / L2 - twoS3 / L3;
+      H2[i] = S1 - 2.0 * S2 / L + S3 / L2;
+      H4[i] = S3 / L2 - S2 / L;
+      continue;
+    }
     dH1[i] = -6.0 * S1 / L2 + 6.0 * S2 / L3;  // H3' = -H1'
     dH2[i] = S0 - 4.0 * S1 / L + 3.0 * S2 / L2;
     dH4[i] = 3.0 * S2 / L2 - 2.0 * S1 / L;
@@ -136,18 +143,18 @@ int32_t SpanLoadComponent(int32_t element, int32_t loadCase, int32_t code, const
 struct BeamAxes {
   double X[3], Y[3], Z[3];
   double L = 0.0;
+  beam::BeamTriad triad;  // built once for all loads of the element
   bool formed = false;
   int32_t codes[2] = {0, 0};
   bool released = false;
 };
 
-// The axes, length and release codes of the current element; a zero length
-// stops the run.
+// The axes, length, triad and release codes of the current element; a zero
+// length stops the run.
 BeamAxes ReadBeamAxes(int32_t& element) {
   BeamAxes a;
-  GetBeamAxisPoints(element, a.X, a.Y, a.Z);
-  double none[1] = {};
-  a.formed = TransformWithBeamTriad(6, a.L, a.X, a.Y, a.Z, none) == 0;
+  beam::FindBeamAxes(element, a.X, a.Y, a.Z, a.L);
+  a.formed = beam::BuildBeamTriad(a.X, a.Y, a.Z, a.L, a.triad) == 0;
   beam::ReadEndReleaseCodes(a.codes);
   a.released = a.codes[0] != 0 || a.codes[1] != 0;
   return a;
@@ -158,7 +165,7 @@ BeamAxes ReadBeamAxes(int32_t& element) {
 void DeliverLoad(BeamAxes& a, double (&F)[12], bool toEndForces, double (&T)[12]) {
   if (a.released) ApplyEndReleases(F, a.codes, a.L);
   if (toEndForces) beam::AddToElementEndForces(F);
-  TransformWithBeamTriad(4, a.L, a.X, a.Y, a.Z, F);
+  beam::TransformWithTriad(a.triad, 4, F);
   for (int k = 0; k < 12; ++k) T[k] += F[k];
 }
 
@@ -182,7 +189,7 @@ void AddBeamPointLoads(int32_t& element, int32_t& loadCase) {
     const float position = ReadStoreReal(kStoreBML, element, BeamLoadStore::ConcentratedPositionField(loadCase, p));
     double V[6] = {};
     V[k - 1] = ReadStoreReal(kStoreBML, element, BeamLoadStore::ConcentratedValueField(loadCase, p));
-    if (code > kGlobalCodeOffset) TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, V);
+    if (code > kGlobalCodeOffset) beam::TransformWithTriad(a.triad, 2, V);
 
     const double L = a.L, x = static_cast<double>(position) * L, xi = x / L;
     const double H1 = 1.0 - 3.0 * xi * xi + 2.0 * xi * xi * xi, H3 = 3.0 * xi * xi - 2.0 * xi * xi * xi;
@@ -240,8 +247,8 @@ void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase) {
     W1[k - 1] = P1;
     W2[k - 1] = P2;
     if (code > kGlobalCodeOffset) {
-      TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, W1);
-      TransformWithBeamTriad(2, a.L, a.X, a.Y, a.Z, W2);
+      beam::TransformWithTriad(a.triad, 2, W1);
+      beam::TransformWithTriad(a.triad, 2, W2);
     }
     double F[12];
     beam::LinearLoadEndForces(W1, W2, static_cast<double>(X1) * a.L, static_cast<double>(X2) * a.L, a.L, F);

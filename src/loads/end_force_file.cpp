@@ -5,6 +5,8 @@
 // the .FRC unit of the store layer, whose records gather in memory.
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "loads/loads.h"
 #include "run/run.h"
@@ -21,9 +23,14 @@ constexpr int64_t kRecordBytes = 52;  // element number and twelve forces
 
 }  // namespace
 
-void WriteElementEndForces(int32_t& element) {
+static_assert(sizeof(EndForceRecord) == kRecordBytes, "an end-force record is 52 bytes without padding");
+
+namespace {
+
+// Opens .FRC at the first record of the pass and numbers count records of
+// the current case: the byte at which the first of them goes.
+int64_t NumberEndForceRecords(int32_t count) {
   LoadTotals& t = gTotals;
-  if (t.CurrentLoadCase == 0) return;
   if (gUnits.FrcOpen == 0) {
     OpenUnit(gUnits.FrcUnit);
     const int32_t zeros[kIndexWords] = {};
@@ -33,12 +40,36 @@ void WriteElementEndForces(int32_t& element) {
     t.EndForceLastLoadCase = t.CurrentLoadCase;
     t.EndForceIndexEntry[1] = t.EndForceRecordCount + kFirstRecord;
   }
-  ++t.EndForceRecordCount;
-  unsigned char record[kRecordBytes];
-  std::memcpy(record, &element, 4);
-  std::memcpy(record + 4, &gLoad.ElementEndForces[1], 48);
-  const int64_t at = kRecordBytes * (static_cast<int64_t>(t.EndForceRecordCount) + kFirstRecord - 2);
-  WriteGatheredUnitBytes(gUnits.FrcUnit, record, at, kRecordBytes);
+  const int64_t at = kRecordBytes * (static_cast<int64_t>(t.EndForceRecordCount) + kFirstRecord - 1);
+  t.EndForceRecordCount += count;
+  return at;
+}
+
+}  // namespace
+
+void WriteEndForceRecords(const EndForceRecord* records, int32_t count) {
+  if (gTotals.CurrentLoadCase == 0 || count <= 0) return;
+  const int64_t at = NumberEndForceRecords(count);
+  WriteGatheredUnitBytes(gUnits.FrcUnit, records, at, kRecordBytes * count);
+}
+
+void WriteEndForceRecordsFormedBy(int32_t count, const std::function<void(unsigned char*)>& form) {
+  if (gTotals.CurrentLoadCase == 0 || count <= 0) return;
+  const int64_t at = NumberEndForceRecords(count), length = kRecordBytes * count;
+  if (void* room = ReserveGatheredUnitBytes(gUnits.FrcUnit, at, length)) {
+    form(static_cast<unsigned char*>(room));
+    return;
+  }
+  std::vector<unsigned char> records(static_cast<size_t>(length));
+  form(records.data());
+  WriteGatheredUnitBytes(gUnits.FrcUnit, records.data(), at, length);
+}
+
+void WriteElementEndForces(int32_t& element) {
+  EndForceRecord record;
+  record.Element = element;
+  std::memcpy(record.Forces, &gLoad.ElementEndForces[1], sizeof record.Forces);
+  WriteEndForceRecords(&record, 1);
 }
 
 // A case whose element loop set the flag but wrote no record of its own (its

@@ -10,6 +10,7 @@
 
 #include "loads/loads.h"
 #include "loads/mass_kernel_support.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "store/store.h"
 #include "store/store_contents.h"
@@ -325,42 +326,51 @@ void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode) 
     }
   }
   const ModelArrays& m = gModel;
-  for (int32_t n = 1; n <= m.HighestNode && n <= accelerations.columns(); ++n) {
-    double a[3] = {};
-    if (rotationOn) {
-      const bool known = n <= m.NodeX.size() && n <= m.NodeY.size() && n <= m.NodeZ.size();
-      const double x = known ? m.NodeX(n) : 0.0, y = known ? m.NodeY(n) : 0.0, z = known ? m.NodeZ(n) : 0.0;
-      const Float3 p = reference ? PointInReference(axes, x, y, z)
-                                 : Float3{{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}};
-      Float3 d;
-      for (int b = 0; b < 3; ++b) d.v[b] = p.v[b] - v[kOrigin].v[b];
-      const Float3 c = Cross(v[kOmega], p), e = Cross(v[kCgomega], d);
-      const Float3 terms[5] = {Cross(v[kOmega], c), Cross(v[kDomega], p), Cross(v[kCgomega], e),
-                               Cross(v[kDcomega], d), Cross(v[kCgomega], c)};
-      for (int b = 0; b < 3; ++b) {
-        a[b] = static_cast<double>(terms[0].v[b]) + terms[1].v[b] + terms[2].v[b] + terms[3].v[b] +
-               2.0 * terms[4].v[b];
+  // Each node's acceleration on its own: the nodes are cut into ranges for
+  // the worker threads.
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(m.HighestNode, accelerations.columns()));
+  ForEachRange(last, 1 << 14, [&](int64_t first, int64_t final, int32_t) {
+    for (int32_t n = static_cast<int32_t>(first); n <= final; ++n) {
+      double a[3] = {};
+      if (rotationOn) {
+        const bool known = n <= m.NodeX.size() && n <= m.NodeY.size() && n <= m.NodeZ.size();
+        const double x = known ? m.NodeX(n) : 0.0, y = known ? m.NodeY(n) : 0.0, z = known ? m.NodeZ(n) : 0.0;
+        const Float3 p = reference ? PointInReference(axes, x, y, z)
+                                   : Float3{{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}};
+        Float3 d;
+        for (int b = 0; b < 3; ++b) d.v[b] = p.v[b] - v[kOrigin].v[b];
+        const Float3 c = Cross(v[kOmega], p), e = Cross(v[kCgomega], d);
+        const Float3 terms[5] = {Cross(v[kOmega], c), Cross(v[kDomega], p), Cross(v[kCgomega], e),
+                                 Cross(v[kDcomega], d), Cross(v[kCgomega], c)};
+        for (int b = 0; b < 3; ++b) {
+          a[b] = static_cast<double>(terms[0].v[b]) + terms[1].v[b] + terms[2].v[b] + terms[3].v[b] +
+                 2.0 * terms[4].v[b];
+        }
       }
+      if (gravityOn)
+        for (int b = 0; b < 3; ++b) a[b] -= v[kG].v[b];
+      for (int b = 0; b < 3; ++b) accelerations(b + 1, n) = -a[b];
     }
-    if (gravityOn)
-      for (int b = 0; b < 3; ++b) a[b] -= v[kG].v[b];
-    for (int b = 0; b < 3; ++b) accelerations(b + 1, n) = -a[b];
-  }
+  });
 }
 
-void AddElementInertiaLoads(int32_t& order, int32_t& element) {
-  if (order > 0) return;  // passes with p-elements take no inertia loads
-  if (FetchElement(element, kFetchWithCoordinates) == 1) return;
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out, ElementMassRecord* mass) {
+  if (order > 0) return 0;  // passes with p-elements take no inertia loads
+  if (FetchElement(element, kFetchWithCoordinates) == 1) {
+    if (mass != nullptr) mass->State = 0;  // the mass properties' fetch fails alike
+    return 0;
+  }
   CurrentElementBlock& c = gElement;
   // Whatever this routine changes in the current element, the next fetch of
   // the element copies it afresh from the model.
   bool changed = false;
   struct RefetchOnReturn {
+    CurrentElementBlock& Block;
     bool& Changed;
     ~RefetchOnReturn() {
-      if (Changed) gElement.LastFetchedElement = 0;
+      if (Changed) Block.LastFetchedElement = 0;
     }
-  } refetch{changed};
+  } refetch{c, changed};
   if (gModel.ReferenceSystemNumber != 0) {
     for (int32_t k = 1; k <= c.CurrentNodeCount; ++k) {
       double p[3] = {c.CurrentCoordinates[1][k], c.CurrentCoordinates[2][k], c.CurrentCoordinates[3][k]};
@@ -370,16 +380,26 @@ void AddElementInertiaLoads(int32_t& order, int32_t& element) {
     changed = true;
   }
   if (c.CurrentKind == kMASS) {
-    double masses[3] = {c.CurrentRealConstants[1], c.CurrentRealConstants[2], c.CurrentRealConstants[3]};
-    int32_t components = 3, nodes = 1;
-    AssembleLumpedInertiaLoad(components, nodes, masses);
-    return;
+    const double masses[3] = {c.CurrentRealConstants[1], c.CurrentRealConstants[2], c.CurrentRealConstants[3]};
+    return FormLumpedInertiaAdditions(3, 1, masses, out);
   }
   double M[kElementMassEntries];
   ElementMassForm form = mass::FormElementMassMatrix(M, /*inReferenceFrame=*/true);
   changed = changed || form.Reordered;
-  if (form.Nodes == 0) return;
-  AssembleInertiaLoad(form.Components, form.Nodes, M);
+  // A brick's mass and nodes are the same without a reference system
+  // whether its kernel forms the matrix or not.
+  if (mass != nullptr && !changed && (c.CurrentKind == kSOLID || c.CurrentKind == kSOLIDPZ)) {
+    mass->State = form.Nodes > 0 ? 1 : 0;
+    mass->Mass = gTotals.ElementMass;
+    if (form.Nodes > 0) FormElementMassPoint(mass->Point);
+  }
+  if (form.Nodes == 0) return 0;
+  return FormInertiaAdditions(form.Components, form.Nodes, M, out);
+}
+
+void AddElementInertiaLoads(int32_t& order, int32_t& element) {
+  InertiaAddition additions[21];
+  AddInertiaAdditions(additions, FormElementInertiaLoad(order, element, additions));
 }
 
 }  // namespace tava

@@ -84,7 +84,7 @@ int32_t DofRows() { return std::clamp(gModel.DofPerNode, 0, 6); }
 typedef double Double2 __attribute__((vector_size(16)));
 
 template <int32_t C, int32_t N>
-void AddMassTimesAccelerations(int32_t n, const double* massMatrix) {
+int32_t FormMassTimesAccelerations(int32_t n, const double* massMatrix, InertiaAddition* out) {
   constexpr int32_t kSize = N > 0 ? N : kMaxElementNodes + 1;  // an even size
   const int32_t count = N > 0 ? N : n;
   const int32_t pairs = (count + 1) / 2;
@@ -116,12 +116,15 @@ void AddMassTimesAccelerations(int32_t n, const double* massMatrix) {
     }
   }
   const int32_t dof = DofRows();
+  int32_t made = 0;
   for (int32_t k = 0; k < count; ++k) {
     if (nodes[k] <= 0) continue;
-    double values[6] = {};
-    for (int32_t i = 0; i < C; ++i) values[i] = w[i][k / 2][k % 2];
-    AddNodalComponents(nodes[k], values, dof);
+    InertiaAddition& to = out[made++];
+    to.Node = nodes[k];
+    to.Count = dof;
+    for (int32_t i = 0; i < 3; ++i) to.Values[i] = i < C ? w[i][k / 2][k % 2] : 0.0;
   }
+  return made;
 }
 
 }  // namespace
@@ -161,26 +164,88 @@ void AssembleElementLoad(int32_t& n) {
   }
 }
 
-void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
+int32_t FormInertiaAdditions(int32_t components, int32_t n, const double* massMatrix, InertiaAddition* out) {
   const int32_t count = std::clamp(n, 0, kMaxElementNodes);
   const int32_t used = std::clamp(components, 0, 3);
-  if (count == 8 && used == 3) {
-    AddMassTimesAccelerations<3, 8>(count, massMatrix);
-    return;
-  }
+  if (count == 8 && used == 3) return FormMassTimesAccelerations<3, 8>(count, massMatrix, out);
   switch (used) {
     case 1:
-      AddMassTimesAccelerations<1, 0>(count, massMatrix);
-      break;
+      return FormMassTimesAccelerations<1, 0>(count, massMatrix, out);
     case 2:
-      AddMassTimesAccelerations<2, 0>(count, massMatrix);
-      break;
+      return FormMassTimesAccelerations<2, 0>(count, massMatrix, out);
     case 3:
-      AddMassTimesAccelerations<3, 0>(count, massMatrix);
-      break;
+      return FormMassTimesAccelerations<3, 0>(count, massMatrix, out);
     default:
-      AddMassTimesAccelerations<0, 0>(count, massMatrix);
+      return FormMassTimesAccelerations<0, 0>(count, massMatrix, out);
   }
+}
+
+int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* masses, InertiaAddition* out) {
+  const int32_t count = std::clamp(n, 0, kMaxElementNodes);
+  const int32_t dof = DofRows();
+  const int32_t used = std::min({std::max(components, 0), dof, 3});
+  int32_t made = 0;
+  for (int32_t k = 1; k <= count; ++k) {
+    const int32_t node = CurrentGlobalNode(k);
+    if (node <= 0 || used == 0) continue;
+    InertiaAddition& a = out[made++];
+    a.Node = node;
+    a.Count = used;
+    for (int32_t i = 1; i <= 3; ++i)
+      a.Values[i - 1] = i <= used ? masses[(k - 1) * components + i - 1] * Acceleration(i, node) : 0.0;
+  }
+  return made;
+}
+
+void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode,
+                                int32_t lastNode) {
+  if (gLoad.AssemblyPOrder <= 0) {
+    // A node-ordered vector: AddNodalComponents inline.
+    Array1<double>& loads = gWork.LoadVector;
+    const int64_t size = loads.size(), dofPerNode = gModel.DofPerNode;
+    const int32_t low = std::max(firstNode, 1), high = std::min(lastNode, gModel.HighestNode);
+    double* to = loads.data();
+    for (int32_t k = 0; k < count; ++k) {
+      const InertiaAddition& a = additions[k];
+      if (a.Node < low || a.Node > high) continue;
+      const int64_t base = dofPerNode * (a.Node - 1);
+      const int64_t last = std::min<int64_t>(std::clamp(a.Count, 0, 6), size - base);
+      for (int64_t j = 0; j < last; ++j) to[base + j] += j < 3 ? a.Values[j] : 0.0;
+    }
+    return;
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    const InertiaAddition& a = additions[k];
+    if (a.Node < firstNode || a.Node > lastNode) continue;
+    const double values[6] = {a.Values[0], a.Values[1], a.Values[2], 0.0, 0.0, 0.0};
+    AddNodalComponents(a.Node, values, std::clamp(a.Count, 0, 6));
+  }
+}
+
+void AddInertiaAdditions(const InertiaAddition* additions, int32_t count) {
+  AddInertiaAdditionsOfNodes(additions, count, 1, gModel.HighestNode);
+}
+
+void AddTwoNodeColumnsOfNodes(const int32_t (&nodes)[2], const double* columns, int32_t firstNode, int32_t lastNode) {
+  Array1<double>& loads = gWork.LoadVector;
+  const int32_t dof = DofRows();
+  for (int32_t p = 0; p < 2; ++p) {
+    const int32_t node = nodes[p];
+    if (node < 1 || node > gModel.HighestNode || node < firstNode || node > lastNode) continue;
+    const int64_t at = static_cast<int64_t>(gModel.DofPerNode) * (node - 1);
+    const double* column = columns + 6 * p;
+    if (at + dof <= loads.size()) {
+      double* to = loads.data() + at;
+      for (int32_t j = 0; j < dof; ++j) to[j] += column[j];
+    } else {
+      for (int32_t j = 1; j <= dof; ++j) AddNodalComponent(node, j, column[j - 1]);
+    }
+  }
+}
+
+void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix) {
+  InertiaAddition additions[kMaxElementNodes];
+  AddInertiaAdditions(additions, FormInertiaAdditions(components, n, massMatrix, additions));
 }
 
 void AssembleLumpedInertiaLoad(int32_t& components, int32_t& n, const double* masses) {

@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
+#include "loads/inertia_batch.h"
 #include "loads/loads.h"
 #include "report/report_format.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "store/model.h"
@@ -51,6 +56,8 @@ struct CaseLoop {
   int32_t PointCount = 0;
   Array1<double> Scratch;
   Array1<double> RestrainedSums;
+  // Whether the reduction may run in node ranges (checked at its first case).
+  bool ReductionChecked = false, ReductionInRanges = false;
 };
 
 void WriteDirectionError(int32_t element, int32_t face, int32_t digit, int32_t code) {
@@ -119,12 +126,15 @@ void ClearElementLoad() {
 }
 
 // Span loads of a beam or pipe; false when the element is to be skipped.
-bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
+// loaded: whether any were added to its end forces.
+bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, bool& loaded) {
+  loaded = false;
   if (gUnits.ProblemFileExists[kExistsBML] == 0 || !IsSpanLoadedKind(kind)) return true;
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::kPresent) == 0) return true;
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::ConcentratedCountField(lc)) > 0) {
+    loaded = true;
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     AddBeamPointLoads(element, loadCase);
@@ -132,6 +142,7 @@ bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
     gLoad.EndForceFlag = 1;
   }
   if (ReadStoreInt(kStoreBML, e, BeamLoadStore::DistributedCountField(lc)) > 0) {
+    loaded = true;
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
     AddBeamDistributedLoads(element, loadCase);
@@ -141,22 +152,50 @@ bool AddSpanLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
   return true;
 }
 
-// Inertia loads of the element; false when the element is to be skipped.
-bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind) {
+// A beam's or elbow's inertia load formed ahead, as its routine leaves it.
+void TakeFormedBeamInertia(const FormedBeamInertia& formed) {
+  gLoad.FaceNodeList[1] = 1;
+  gLoad.FaceNodeList[2] = 2;
+  for (int32_t p = 1; p <= 2; ++p)
+    for (int32_t i = 1; i <= 6; ++i) gLoad.ElementLoad(i, p) = formed.Columns[6 * (p - 1) + i - 1];
+  std::copy_n(formed.EndForces, 12, gLoad.ElementEndForces + 1);
+}
+
+// Inertia loads of the element, formed ahead in the batch where it could be
+// (a beam's only when no span load was added before it); false when the
+// element is to be skipped.
+bool AddInertiaLoads(CaseLoop& loop, int32_t e, int32_t lc, int32_t kind, const InertiaLoadBatch& batch,
+                     bool spanLoaded, bool batchAdded, bool beamsAdded) {
   int32_t element = e, loadCase = lc, two = 2;
   gLoad.AsymmetricSet = 0;
-  if (IsSpanLoadedKind(kind)) {
+  if (IsSpanLoadedKind(kind) || kind == kELBOW) {
+    // Added with the batch: only its end forces are left for its record.
+    const FormedBeamInertia* added = beamsAdded && !spanLoaded ? batch.Beam(e) : nullptr;
+    if (added != nullptr) {
+      if (added->Answer == 1) return false;
+      std::copy_n(added->EndForces, 12, gLoad.ElementEndForces + 1);
+      gLoad.EndForceFlag = 1;
+      return true;
+    }
     if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
     ClearElementLoad();
-    if (AddBeamInertiaLoads(element, loadCase, loop.InertiaCode) == 1) return false;
+    const FormedBeamInertia* formed = spanLoaded ? nullptr : batch.Beam(e);
+    if (formed != nullptr) {
+      if (formed->Answer == 1) return false;
+      TakeFormedBeamInertia(*formed);
+    } else if (kind == kELBOW) {
+      AddElbowInertiaLoads(element, loadCase, loop.InertiaCode);
+    } else if (AddBeamInertiaLoads(element, loadCase, loop.InertiaCode) == 1) {
+      return false;
+    }
     AssembleElementLoad(two);
     gLoad.EndForceFlag = 1;
-  } else if (kind == kELBOW) {
-    if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
-    ClearElementLoad();
-    AddElbowInertiaLoads(element, loadCase, loop.InertiaCode);
-    AssembleElementLoad(two);
-    gLoad.EndForceFlag = 1;
+    return true;
+  }
+  int32_t count = 0;
+  if (batchAdded) return true;
+  if (const InertiaAddition* additions = batch.Additions(e, count)) {
+    AddInertiaAdditions(additions, count);
   } else {
     int32_t order = loop.POrder;
     AddElementInertiaLoads(order, element);
@@ -227,19 +266,73 @@ void RunElementLoop(CaseLoop& loop, int32_t lc, bool caseInertia) {
   const int32_t pressureWord = gModel.PsrFileExists != 0 ? LoadBlockWord(ReadMasInt(kPressureSetCode), lc) : 0;
   gElement.LastFetchedElement = 0;
   gLoad.EndForceFlag = 0;
-  for (int32_t e = 1; e <= loop.ElementLimit; ++e) {
-    gLoad.LoadElement = e;
-    const int32_t g = gModel.ElementGroups(e);
-    if (g == 0) continue;
-    if (g < 1 || g > gModel.HighestGroup || g > gModel.GroupRecords.columns())
-      StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, /*ask=*/true);
-    const int32_t kind = gModel.GroupRecords(1, g);
-    std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
-    if (!AddSpanLoads(loop, e, lc, kind)) continue;
-    if (caseInertia && !AddInertiaLoads(loop, e, lc, kind)) continue;
-    if (!AddPressureLoads(loop, e, pressureWord)) continue;
-    int32_t element = e;
-    if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);
+  // The inertia loads of a run of elements are formed ahead on worker
+  // threads, then every load of each element is added in element order.
+  InertiaLoadBatch batch;
+  const int32_t chunk = InertiaBatchElements();
+  // The beams' two columns join the batch's additions where no span load of
+  // theirs comes first and they need none of the assembly's other roads.
+  const bool plainAssembly =
+      gLoad.AssemblyPOrder <= 0 && gLoad.AsymmetricAssembly == 0 && gModel.ReferenceSystemNumber == 0;
+  // The end-force records of one batch go out while the next is formed.
+  const std::function<void()> writeRecords = [] { FlushGatheredUnitBytes(gUnits.FrcUnit); };
+  const int32_t blockElements = InertiaLoadBatch::BlockElements();
+  for (int64_t from = 1; from <= loop.ElementLimit; from += chunk) {
+    const int32_t first = static_cast<int32_t>(from);
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, loop.ElementLimit));
+    // Without face loads among them, the elements' inertia loads are added
+    // at once (no other load of theirs comes between).
+    bool batchAdded = false, beamsAdded = false;
+    if (caseInertia) {
+      batch.Form(loop.POrder, lc, loop.InertiaCode, first, last, true, writeRecords);
+      const bool faceLoads = gModel.PsrFileExists != 0 && first <= gModel.HighestPressureElement;
+      const bool spanLoads = gUnits.ProblemFileExists[kExistsBML] != 0 && first <= loop.HighestSpanElement;
+      beamsAdded = !faceLoads && !spanLoads && plainAssembly;
+      batchAdded = !faceLoads && batch.AddAll(beamsAdded);
+      beamsAdded = beamsAdded && batchAdded;
+    }
+    for (int32_t e = first; e <= last; ++e) {
+      // A run of blocks of kept beams, added with the batch: their records
+      // at once, copied into place on the worker threads.
+      if (beamsAdded && (e - first) % blockElements == 0) {
+        const int32_t firstBlock = (e - first) / blockElements;
+        int32_t endBlock = firstBlock, total = 0, count = 0;
+        while (endBlock < batch.BlockCount() && batch.BlockRecords(endBlock, count) != nullptr) {
+          total += count;
+          ++endBlock;
+        }
+        if (total > 0) {
+          gLoad.AsymmetricSet = 0;
+          gLoad.EndForceFlag = 1;
+          WriteEndForceRecordsFormedBy(total, [&](unsigned char* at) {
+            ForEachRange(endBlock - firstBlock, 8, [&](int64_t lowBlock, int64_t highBlock, int32_t) {
+              for (int64_t b = lowBlock; b <= highBlock; ++b) {
+                int32_t n = 0;
+                const EndForceRecord* records = batch.BlockRecords(firstBlock + static_cast<int32_t>(b) - 1, n);
+                std::memcpy(at + sizeof(EndForceRecord) * static_cast<size_t>(blockElements) * (b - 1), records,
+                            sizeof(EndForceRecord) * static_cast<size_t>(n));
+              }
+            });
+          });
+          e += total - 1;
+          gLoad.LoadElement = e;
+          continue;
+        }
+      }
+      gLoad.LoadElement = e;
+      const int32_t g = gModel.ElementGroups(e);
+      if (g == 0) continue;
+      if (g < 1 || g > gModel.HighestGroup || g > gModel.GroupRecords.columns())
+        StopWithMessage(kGroupRangeMessage, {static_cast<float>(e)}, /*ask=*/true);
+      const int32_t kind = gModel.GroupRecords(1, g);
+      std::fill(std::begin(gLoad.ElementEndForces), std::end(gLoad.ElementEndForces), 0.0f);
+      bool spanLoaded = false;
+      if (!AddSpanLoads(loop, e, lc, kind, spanLoaded)) continue;
+      if (caseInertia && !AddInertiaLoads(loop, e, lc, kind, batch, spanLoaded, batchAdded, beamsAdded)) continue;
+      if (!AddPressureLoads(loop, e, pressureWord)) continue;
+      int32_t element = e;
+      if (gLoad.EndForceFlag == 1) WriteElementEndForces(element);
+    }
   }
   if (gLoad.EndForceFlag == 1) WriteEndForceIndex();
 }
@@ -260,19 +353,73 @@ void TurnIntoRestraintSystems() {
   }
 }
 
-// The node-ordered vector to equation order; restrained degrees of freedom
-// numbered above RestrainedIdBase go to RestrainedLoads. Potential degrees
-// of freedom (negative numbers) are reduced through the absolute value.
-void ReduceToEquationOrder(CaseLoop& loop) {
-  Array1<double>& loads = gWork.LoadVector;
+// n zeros from data, on worker threads for a long vector.
+void FillWithZeros(double* data, int64_t n) {
+  constexpr int64_t kFillPiece = int64_t{1} << 17;
+  ForEachRange(n, kFillPiece, [data](int64_t first, int64_t last, int32_t) {
+    std::fill(data + first - 1, data + last, 0.0);
+  });
+}
+
+// Storage of n entries for one call of the builder: what the previous call
+// of the pass kept when it has the size, else new storage. The contents are
+// not cleared: every user fills it before it reads it.
+void TakeKeptStorage(Array1<double>& array, Array1<double>& kept, int64_t n, const char* tag) {
+  if (n > 0 && kept.size() == n) {
+    array = std::move(kept);
+    return;
+  }
+  kept.Free();
+  array.Allocate(n, tag);
+}
+
+// The equation numbers of nodes first .. last at or below the base, and
+// those above it, span low .. high (low > high: none).
+struct NumberSpan {
+  int32_t Low = INT32_MAX, High = 0;
+  int32_t RestrainedLow = INT32_MAX, RestrainedHigh = 0;
+};
+
+NumberSpan SpanOfNodes(int32_t first, int32_t last, int32_t dof, int32_t base) {
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  NumberSpan s;
+  for (int32_t n = first; n <= last; ++n) {
+    for (int32_t i = 1; i <= dof; ++i) {
+      const int32_t q = std::abs(numbers(i, n));
+      if (q == 0) continue;
+      if (q > base) {
+        s.RestrainedLow = std::min(s.RestrainedLow, q);
+        s.RestrainedHigh = std::max(s.RestrainedHigh, q);
+      } else {
+        s.Low = std::min(s.Low, q);
+        s.High = std::max(s.High, q);
+      }
+    }
+  }
+  return s;
+}
+
+// Whether no two spans share a number, apart for either kind.
+bool SpansApart(std::vector<NumberSpan> spans) {
+  for (bool restrained : {false, true}) {
+    auto low = [restrained](const NumberSpan& s) { return restrained ? s.RestrainedLow : s.Low; };
+    auto high = [restrained](const NumberSpan& s) { return restrained ? s.RestrainedHigh : s.High; };
+    std::sort(spans.begin(), spans.end(), [&](const NumberSpan& a, const NumberSpan& b) { return low(a) < low(b); });
+    for (size_t r = 1; r < spans.size(); ++r)
+      if (low(spans[r]) <= high(spans[r]) && low(spans[r - 1]) <= high(spans[r - 1]) &&
+          low(spans[r]) <= high(spans[r - 1]))
+        return false;
+  }
+  return true;
+}
+
+// The reduction of nodes first .. last, each sum in node order.
+void ReduceNodes(CaseLoop& loop, int32_t first, int32_t last, int32_t dof) {
+  const Array1<double>& loads = gWork.LoadVector;
   Array1<double>& scratch = loop.Scratch;
-  scratch.Fill(0.0);
-  loop.RestrainedSums.Fill(0.0);
-  const int32_t dof = std::clamp(gModel.DofPerNode, 0, 6);
   const int32_t base = gStart.RestrainedIdBase;
   const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
-  const int32_t nodes = std::min<int64_t>(gModel.HighestNode, numbers.columns());
-  for (int32_t n = 1; n <= nodes; ++n) {
+  for (int32_t n = first; n <= last; ++n) {
     for (int32_t i = 1; i <= dof; ++i) {
       const int32_t q = std::abs(numbers(i, n));
       if (q == 0) continue;
@@ -284,8 +431,44 @@ void ReduceToEquationOrder(CaseLoop& loop) {
       }
     }
   }
-  loads.Fill(0.0);
-  std::copy_n(scratch.data(), std::min<int64_t>(loop.EquationTotal, scratch.size()), loads.data());
+}
+
+// The node-ordered vector to equation order; restrained degrees of freedom
+// numbered above RestrainedIdBase go to RestrainedLoads. Potential degrees
+// of freedom (negative numbers) are reduced through the absolute value.
+// Ranges of nodes run on worker threads when no equation takes terms from
+// two ranges, so that every sum keeps its node order.
+void ReduceToEquationOrder(CaseLoop& loop) {
+  constexpr int64_t kReduceNodes = int64_t{1} << 14;
+  Array1<double>& loads = gWork.LoadVector;
+  Array1<double>& scratch = loop.Scratch;
+  FillWithZeros(scratch.data(), scratch.size());
+  loop.RestrainedSums.Fill(0.0);
+  const int32_t dof = std::clamp(gModel.DofPerNode, 0, 6);
+  const int32_t base = gStart.RestrainedIdBase;
+  const int32_t nodes = std::min<int64_t>(gModel.HighestNode, gNumbering.EquationNumbers.columns());
+  if (!loop.ReductionChecked) {
+    loop.ReductionChecked = true;
+    std::vector<NumberSpan> spans(static_cast<size_t>(RangeCount(nodes, kReduceNodes)));
+    ForEachRange(nodes, kReduceNodes, [&](int64_t first, int64_t last, int32_t r) {
+      spans[static_cast<size_t>(r)] = SpanOfNodes(static_cast<int32_t>(first), static_cast<int32_t>(last), dof, base);
+    });
+    loop.ReductionInRanges = spans.size() > 1 && SpansApart(spans);
+  }
+  if (loop.ReductionInRanges) {
+    ForEachRange(nodes, kReduceNodes, [&](int64_t first, int64_t last, int32_t) {
+      ReduceNodes(loop, static_cast<int32_t>(first), static_cast<int32_t>(last), dof);
+    });
+  } else {
+    ReduceNodes(loop, 1, nodes, dof);
+  }
+  const int64_t kept = std::min<int64_t>(loop.EquationTotal, scratch.size());
+  const double* from = scratch.data();
+  double* to = loads.data();
+  ForEachRange(kept, int64_t{1} << 17, [from, to](int64_t first, int64_t last, int32_t) {
+    std::copy(from + first - 1, from + last, to + first - 1);
+  });
+  if (loads.size() > kept) FillWithZeros(loads.data() + kept, loads.size() - kept);
   for (int64_t k = 1; k <= loop.RestrainedSums.size(); ++k)
     gWork.RestrainedLoads(k) += static_cast<float>(loop.RestrainedSums(k));
 }
@@ -334,6 +517,7 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
   gLoad.CaseEquationTotal = loop.EquationTotal;
 
   // Set-up.
+  ReleaseElementMasses();
   loadVectorCount = 0;
   gLoad.LoadDirection = 0;
   SetExtension(".IRF");
@@ -360,9 +544,10 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
 
   const int64_t nodeOrdered = static_cast<int64_t>(gModel.HighestNode) * std::max(gModel.DofPerNode, 0);
   const int64_t size = pOrder == 0 ? std::max<int64_t>(nodeOrdered, loop.EquationTotal) : loop.EquationTotal;
-  gWork.LoadVector.Allocate(size, "LoadVector");
+  TakeKeptStorage(gWork.LoadVector, gLoad.KeptLoadVector, size, "LoadVector");
   if (pOrder == 0) {
-    loop.Scratch.Allocate(std::max<int64_t>(loop.EquationTotal, 1), "LoadVector scratch");
+    TakeKeptStorage(loop.Scratch, gLoad.KeptLoadScratch, std::max<int64_t>(loop.EquationTotal, 1),
+                    "LoadVector scratch");
     loop.RestrainedSums.Allocate(loop.RestrainedCount, "RestrainedLoads sums");
   }
 
@@ -384,10 +569,15 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
     int32_t loadCase = lc;
     if (caseInertia) {
       ComputeNodalBodyAccelerations(loadCase, loop.InertiaCode);
-      if (loop.FirstInertiaCase == 0) loop.FirstInertiaCase = lc;
+      // The first inertia case's element loop keeps the masses of the mass
+      // properties.
+      if (loop.FirstInertiaCase == 0) {
+        loop.FirstInertiaCase = lc;
+        HoldElementMasses();
+      }
     }
     gWork.RestrainedLoads.Fill(0.0f);
-    gWork.LoadVector.Fill(0.0);
+    FillWithZeros(gWork.LoadVector.data(), gWork.LoadVector.size());
 
     // Mode nodes exist only in TETRA10 passes of the mode-node variant; their
     // forces are there before the nodal loads, which give the degree-4 share
@@ -430,7 +620,8 @@ void BuildLoadCaseVectors(int32_t& pNodeDofCount, int32_t& pOrder, int32_t& equa
 
   // End.
   if (gUnits.FrcOpen == 1) CloseUnit(gUnits.FrcUnit);
-  if (gStart.AsymmetricLoads == 0) gWork.LoadVector.Free();
+  if (gStart.AsymmetricLoads == 0) gLoad.KeptLoadVector = std::move(gWork.LoadVector);
+  gLoad.KeptLoadScratch = std::move(loop.Scratch);
   if (loop.AnyInertia) {
     int32_t order = pOrder;
     ComputeMassProperties(order, loop.FirstInertiaCase);

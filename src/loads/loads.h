@@ -9,6 +9,7 @@
 #define TAVA_LOADS_LOADS_H
 
 #include <cstdint>
+#include <functional>
 
 namespace tava {
 
@@ -69,6 +70,25 @@ void AssembleElementLoad(int32_t& n);
 void AssembleInertiaLoad(int32_t& components, int32_t& n, const double* massMatrix);
 // Lumped masses: component i of element node k at position (k - 1) x components + i.
 void AssembleLumpedInertiaLoad(int32_t& components, int32_t& n, const double* masses);
+// An element's inertia load as the additions to its nodes' degrees of
+// freedom 1 .. Count (those beyond the third take zero), formed apart from
+// adding them so that the forming may run on a worker thread. Out has room
+// for 21 additions; each returns the number made.
+struct InertiaAddition {
+  int32_t Node = 0;
+  int32_t Count = 0;
+  double Values[3] = {};
+};
+int32_t FormInertiaAdditions(int32_t components, int32_t n, const double* massMatrix, InertiaAddition* out);
+int32_t FormLumpedInertiaAdditions(int32_t components, int32_t n, const double* masses, InertiaAddition* out);
+void AddInertiaAdditions(const InertiaAddition* additions, int32_t count);
+// The same for the additions to nodes firstNode .. lastNode only.
+void AddInertiaAdditionsOfNodes(const InertiaAddition* additions, int32_t count, int32_t firstNode, int32_t lastNode);
+// The two load columns (six terms each) of a line element formed ahead, at
+// global nodes nodes[0] and nodes[1], added to those of nodes firstNode ..
+// lastNode as AssembleElementLoad adds them into a node-ordered vector
+// without the asymmetric part and without a reference system.
+void AddTwoNodeColumnsOfNodes(const int32_t (&nodes)[2], const double* columns, int32_t firstNode, int32_t lastNode);
 
 // ------------------------------------------------------ coordinate systems
 // Local coordinates c of point p in the system of index `index`; frame
@@ -141,6 +161,18 @@ void ComputeSplitSixNodeFaceLoad(int32_t& sign);
 // Element end forces (.FRC).
 void WriteElementEndForces(int32_t& element);
 void WriteEndForceIndex();
+// One .FRC record as it lies in the file: the element and its twelve end
+// forces (element axes). Formed ahead for a run of elements, the records
+// are written as WriteElementEndForces writes them one by one (the same
+// records, numbers and index), in one piece.
+struct EndForceRecord {
+  int32_t Element = 0;
+  float Forces[12] = {};
+};
+void WriteEndForceRecords(const EndForceRecord* records, int32_t count);
+// The same for count records that form(at) puts at `at` (52 bytes each, in
+// element order; form may use worker threads, which only fill the bytes).
+void WriteEndForceRecordsFormedBy(int32_t count, const std::function<void(unsigned char*)>& form);
 // Beam span loads.
 void AddBeamPointLoads(int32_t& element, int32_t& loadCase);
 void AddBeamDistributedLoads(int32_t& element, int32_t& loadCase);
@@ -290,6 +322,20 @@ float ComputeLayeredArealDensity();
 void ComputeNodalBodyAccelerations(int32_t& loadCase, int32_t& inertiaLoadCode);
 // Adds element e's inertia load into the LoadVector (order = POrder).
 void AddElementInertiaLoads(int32_t& order, int32_t& element);
+// The additions AddElementInertiaLoads makes for element e, into out (21).
+// mass, when given, gets the mass and point at which the mass properties
+// count the element where its kernel's mass is theirs bit for bit (State 1
+// counted, 0 not counted; left at -1 where the mass properties must form it).
+// (No initialisers: records are kept in bulk, each written when formed.)
+struct ElementMassRecord {
+  int32_t State;
+  double Mass;
+  double Point[3];
+};
+int32_t FormElementInertiaLoad(int32_t order, int32_t element, InertiaAddition* out,
+                               ElementMassRecord* mass = nullptr);
+// The point at which the mass properties count the current element.
+void FormElementMassPoint(double* point);
 // Total mass and centre of gravity of the model into .MAS and the report.
 void ComputeMassProperties(int32_t& order, int32_t& firstCase);
 void AccumulateMassProperties();

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 
+#include "loads/inertia_batch.h"
 #include "loads/loads.h"
 #include "loads/mass_kernel_support.h"
 #include "report/report_format.h"
@@ -79,30 +80,25 @@ bool LineOrPointMass(float rho, double& mass) {
 
 }  // namespace
 
-void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
-  if (order > 0) return;  // passes with p-elements have no mass properties
-  CurrentElementBlock& c = gElement;
-  c.LastFetchedElement = 0;
-  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
-    if (FetchElement(e, kFetchWithCoordinates) == 1) continue;
-    // SHELL6L elements are loaded by inertia but not counted here.
-    if (c.CurrentKind == kSHELL6L) continue;
-    double mass = 0.0;
-    if (LineOrPointMass(GetMaterialDensity(c.CurrentMaterial), mass)) {
-      gTotals.ElementMass = mass;
-      AccumulateMassProperties();
-      continue;
-    }
-    const mass::ElementMassForm form = mass::FormElementMassMatrix(/*M=*/nullptr, /*inReferenceFrame=*/false);
-    if (form.Nodes > 0) AccumulateMassProperties();
-    if (form.Reordered) c.LastFetchedElement = 0;
-  }
-  FinishMassProperties(firstCase);
+namespace {
+
+void SetElementMassPoint() {
+  double point[3];
+  FormElementMassPoint(point);
+  for (int32_t b = 0; b < 3; ++b) gTotals.ElementMassPoint[b + 1] = point[b];
 }
 
-void AccumulateMassProperties() {
+void AddElementToMassSums() {
+  const double m = gTotals.ElementMass;
+  gTotals.MassSum += m;
+  for (int32_t b = 1; b <= 3; ++b) gTotals.FirstMomentSums[b] += m * gTotals.ElementMassPoint[b];
+}
+
+}  // namespace
+
+// The mean of the element's distinct nodes; a line element's two ends.
+void FormElementMassPoint(double* point) {
   const CurrentElementBlock& c = gElement;
-  // The mean of the element's distinct nodes; a line element's two ends.
   const int32_t last = IsLineElement(c.CurrentKind) ? std::min(c.CurrentNodeCount, 2) : c.CurrentNodeCount;
   double sum[3] = {};
   int32_t count = 0;
@@ -112,12 +108,68 @@ void AccumulateMassProperties() {
     for (int32_t b = 0; b < 3; ++b) sum[b] += c.CurrentCoordinates[b + 1][k];
     ++count;
   }
-  const double m = gTotals.ElementMass;
-  gTotals.MassSum += m;
-  for (int32_t b = 0; b < 3; ++b) {
-    gTotals.ElementMassPoint[b + 1] = count > 0 ? sum[b] / count : 0.0;
-    gTotals.FirstMomentSums[b + 1] += m * gTotals.ElementMassPoint[b + 1];
+  for (int32_t b = 0; b < 3; ++b) point[b] = count > 0 ? sum[b] / count : 0.0;
+}
+
+bool FormElementMassProperties(int32_t e) {
+  CurrentElementBlock& c = gElement;
+  if (FetchElement(e, kFetchWithCoordinates) == 1) return false;
+  // SHELL6L elements are loaded by inertia but not counted here.
+  if (c.CurrentKind == kSHELL6L) return false;
+  double mass = 0.0;
+  if (LineOrPointMass(GetMaterialDensity(c.CurrentMaterial), mass)) {
+    gTotals.ElementMass = mass;
+    SetElementMassPoint();
+    return true;
   }
+  const mass::ElementMassForm form = mass::FormElementMassMatrix(/*M=*/nullptr, /*inReferenceFrame=*/false);
+  const bool counted = form.Nodes > 0;
+  if (counted) SetElementMassPoint();
+  if (form.Reordered) c.LastFetchedElement = 0;
+  return counted;
+}
+
+// The masses and points are formed ahead on worker threads; the sums take
+// them in element order.
+void ComputeMassProperties(int32_t& order, int32_t& firstCase) {
+  struct ReleaseOnReturn {
+    ~ReleaseOnReturn() { ReleaseElementMasses(); }
+  } release;
+  if (order > 0) return;  // passes with p-elements have no mass properties
+  gElement.LastFetchedElement = 0;
+  MassPropertiesBatch batch;
+  const int32_t chunk = InertiaBatchElements();
+  for (int64_t from = 1; from <= gModel.HighestElement; from += chunk) {
+    const int32_t first = static_cast<int32_t>(from);
+    const int32_t last = static_cast<int32_t>(std::min<int64_t>(from + chunk - 1, gModel.HighestElement));
+    batch.Form(first, last);
+    if (const ElementMassRecord* kept = batch.AllKept()) {
+      for (int32_t e = first; e <= last; ++e, ++kept) {
+        if (kept->State <= 0) continue;
+        gTotals.ElementMass = kept->Mass;
+        for (int32_t b = 1; b <= 3; ++b) gTotals.ElementMassPoint[b] = kept->Point[b - 1];
+        AddElementToMassSums();
+      }
+      continue;
+    }
+    for (int32_t e = first; e <= last; ++e) {
+      double mass = 0.0, point[3] = {};
+      const int32_t state = batch.Take(e, mass, point);
+      if (state < 0) {
+        if (FormElementMassProperties(e)) AddElementToMassSums();
+      } else if (state > 0) {
+        gTotals.ElementMass = mass;
+        for (int32_t b = 1; b <= 3; ++b) gTotals.ElementMassPoint[b] = point[b - 1];
+        AddElementToMassSums();
+      }
+    }
+  }
+  FinishMassProperties(firstCase);
+}
+
+void AccumulateMassProperties() {
+  SetElementMassPoint();
+  AddElementToMassSums();
 }
 
 void FinishMassProperties(int32_t& firstCase) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "run/parallel.h"
 #include "store/store.h"
 
 namespace tava {
@@ -860,6 +861,7 @@ void LayOut(const ReportLineFormat& format, ReportValueList values, Emit& emit) 
 ReportLineSink gReportSink = nullptr;
 
 void EmitReportLine(int32_t unit, std::string_view line) {
+  LeaveDeferrableItem();
   if (gReportSink != nullptr) {
     gReportSink(unit, line);
     return;

@@ -31,11 +31,37 @@ void SetWorkerThreadLimit(int32_t limit);
 // alone). worker is 0 .. ranges - 1, range order, so per-range results can
 // be combined in item order. Returns when every range is done. An exception
 // leaving a body is rethrown on the calling thread after all ranges end.
+// The threads are kept between loops (a thread's thread_local state stays
+// for its next loop); a loop started inside a body, or while another thread
+// runs one, makes threads of its own.
 void ForEachRange(int64_t count, int64_t minItems,
                   const std::function<void(int64_t first, int64_t last, int32_t worker)>& body);
 
 // The number of ranges ForEachRange(count, minItems, ...) makes.
 int32_t RangeCount(int64_t count, int64_t minItems);
+
+// ------------------------------------------------ items left to the caller
+// While a DeferrableItem is alive on a thread, a stop, a message box, a
+// report line or a record-store read on that thread throws
+// ItemNeedsCallingThread before it does anything: the body drops what the
+// item computed and marks it, and the caller's sequential path takes the item
+// again in its turn, so the stop text, the report and the reads come in the
+// order of the sequential loop.
+struct ItemNeedsCallingThread {};
+
+class DeferrableItem {
+ public:
+  DeferrableItem();
+  ~DeferrableItem();
+  DeferrableItem(const DeferrableItem&) = delete;
+  DeferrableItem& operator=(const DeferrableItem&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// Throws ItemNeedsCallingThread inside a DeferrableItem; nothing elsewhere.
+void LeaveDeferrableItem();
 
 }  // namespace tava
 

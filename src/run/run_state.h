@@ -193,6 +193,24 @@ struct EchoState {
   int32_t OptimizationInputRefused = 0;
 };
 
+// ---------------------------------------------------- per-thread fields
+// The element kernels may run on worker threads: the current element and the
+// kernels' per-element results are then one per thread (thread_local). Such
+// fields of a shared block are its static thread_local members, read and
+// written as the block's own; assigning a fresh block clears the calling
+// thread's copies through ClearOnAssign.
+template <void (*Clear)()>
+struct ClearOnAssign {
+  ClearOnAssign() = default;
+  ClearOnAssign(const ClearOnAssign&) = default;
+  ClearOnAssign& operator=(const ClearOnAssign&) {
+    Clear();
+    return *this;
+  }
+};
+void ClearElementMassFields();
+void ClearElementLoadFields();
+
 // ------------------------------------------------------ current element
 struct CurrentElementBlock {
   int32_t CurrentKind = 0;
@@ -228,9 +246,10 @@ struct LoadTotals {
   double FirstMomentSums[4] = {};  // 1 .. 3
   int32_t EndForceRecordCount = 0, EndForceLastLoadCase = 0, CurrentLoadCase = 0;
   // Mass of the current element, set by the mass kernels, and the point at
-  // which the mass properties count it (1 .. 3).
-  double ElementMass = 0.0;
-  double ElementMassPoint[4] = {};
+  // which the mass properties count it (1 .. 3); per thread.
+  inline static thread_local double ElementMass = 0.0;
+  inline static thread_local double ElementMassPoint[4] = {};
+  [[no_unique_address]] ClearOnAssign<ClearElementMassFields> ClearsElementMass;
   // The .FRC index entry of the current load case: first and last record (1 .. 2).
   int32_t EndForceIndexEntry[3] = {};
 };
@@ -262,10 +281,12 @@ struct LoadDescriptionBlock {
   double LoadMagnitude = 0.0;
   int32_t LoadSystemIndex = 0;  // index of the load's coordinate system, 0 global axes
   // Equivalent nodal loads in global axes: column p belongs to entry p of
-  // FaceNodeList; rows 1 .. 3 forces, 4 .. 6 moments.
-  FixedArray2<double, 6, 9> ElementLoad;
-  int32_t FaceNodeList[10] = {};     // 1 .. 9: local node numbers, 0 none
-  float ElementEndForces[13] = {};   // 1 .. 12, element axes
+  // FaceNodeList; rows 1 .. 3 forces, 4 .. 6 moments. These three are the
+  // kernels' work record of one element, per thread.
+  inline static thread_local FixedArray2<double, 6, 9> ElementLoad;
+  inline static thread_local int32_t FaceNodeList[10] = {};    // 1 .. 9: local node numbers, 0 none
+  inline static thread_local float ElementEndForces[13] = {};  // 1 .. 12, element axes
+  [[no_unique_address]] ClearOnAssign<ClearElementLoadFields> ClearsElementLoad;
   int32_t EndForceFlag = 0;
   // The order of the pass whose builder runs the assembly (0: LoadVector in
   // node-by-DOF order; above 0: in equation order).
@@ -282,6 +303,10 @@ struct LoadDescriptionBlock {
   // EquationTotal of the pass whose load-case builder runs: the p-version
   // load routines add into LoadVector entries 1 .. this only.
   int32_t CaseEquationTotal = 0;
+  // The storage of LoadVector and of the builder's reduction scratch, kept
+  // from one call of the load-case builder to the next in the pass, so that
+  // a second call finds its pages in place.
+  Array1<double> KeptLoadVector, KeptLoadScratch;
 };
 
 // The blocks, one instance each.
@@ -290,12 +315,22 @@ inline ModelArrays gModel;
 inline StartupState gStart;
 inline NumberingArrays gNumbering;
 inline PipelineState gPass;
-inline CurrentElementBlock gElement;
+inline thread_local CurrentElementBlock gElement;  // per thread
 inline ConstantTables gTables;
 inline LoadTotals gTotals;
 inline WorkArrays gWork;
 inline EchoState gEcho;
 inline LoadDescriptionBlock gLoad;
+
+inline void ClearElementMassFields() {
+  LoadTotals::ElementMass = 0.0;
+  for (double& v : LoadTotals::ElementMassPoint) v = 0.0;
+}
+inline void ClearElementLoadFields() {
+  LoadDescriptionBlock::ElementLoad = {};
+  for (int32_t& v : LoadDescriptionBlock::FaceNodeList) v = 0;
+  for (float& v : LoadDescriptionBlock::ElementEndForces) v = 0.0f;
+}
 
 }  // namespace tava
 

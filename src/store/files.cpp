@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "host/host.h"
@@ -170,13 +171,39 @@ void WriteFramed(SequentialUnit& u, const void* data, int64_t length) {
 // The records of .FRC, gathered before they reach the file: bytes that
 // continue the gathered ones join them, and the buffer goes out in one write
 // when it is full, when a write lands elsewhere, and before the unit closes.
+// A byte buffer of fixed capacity whose contents are not cleared when it
+// grows (its users write every byte they add).
+struct GatherBuffer {
+  std::unique_ptr<char[]> store;
+  size_t used = 0, capacity = 0;
+  bool empty() const { return used == 0; }
+  size_t size() const { return used; }
+  const char* data() const { return store.get(); }
+  void clear() { used = 0; }
+  // Room for n more bytes (within the capacity the caller has checked).
+  char* Grow(size_t n, size_t least) {
+    if (capacity < least) {
+      std::unique_ptr<char[]> bigger(new char[least]);
+      if (used > 0) std::memcpy(bigger.get(), store.get(), used);
+      store = std::move(bigger);
+      capacity = least;
+    }
+    char* at = store.get() + used;
+    used += n;
+    return at;
+  }
+};
+
 struct GatheredWrites {
-  std::string bytes;
+  GatherBuffer bytes;
   int64_t offset = 0;    // where bytes go in the file
   bool writing = false;  // a failed write stops the run; the stop's close then drops the rest
 };
 GatheredWrites g_frc_gathered;
-constexpr size_t kGatherSize = 52 * 4096;  // 4096 end-force records
+// 131 072 end-force records: the records of a run of elements formed ahead
+// fit, so that the loop that forms the next run can write them out while
+// the worker threads form it.
+constexpr size_t kGatherSize = size_t{52} << 17;
 
 void WriteGatheredFrcBytes() {
   GatheredWrites& g = g_frc_gathered;
@@ -356,20 +383,30 @@ void CloseUnit(int32_t unit) {
   }
 }
 
-void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length) {
-  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0) return;
+void* ReserveGatheredUnitBytes(int32_t unit, int64_t offset, int64_t length) {
+  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0 || static_cast<size_t>(length) > kGatherSize)
+    return nullptr;
   GatheredWrites& g = g_frc_gathered;
   const bool continues = !g.bytes.empty() && offset == g.offset + static_cast<int64_t>(g.bytes.size());
   if (!continues || g.bytes.size() + static_cast<size_t>(length) > kGatherSize) {
     WriteGatheredFrcBytes();
     g.offset = offset;
   }
+  return g.bytes.Grow(static_cast<size_t>(length), kGatherSize);
+}
+
+void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length) {
+  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0) return;
   if (static_cast<size_t>(length) > kGatherSize) {
+    WriteGatheredFrcBytes();
     WriteRawBytes(gUnits.FrcUnit, data, offset, length);
     return;
   }
-  if (g.bytes.capacity() < kGatherSize) g.bytes.reserve(kGatherSize);
-  g.bytes.append(static_cast<const char*>(data), static_cast<size_t>(length));
+  std::memcpy(ReserveGatheredUnitBytes(unit, offset, length), data, static_cast<size_t>(length));
+}
+
+void FlushGatheredUnitBytes(int32_t unit) {
+  if (IsFrcUnit(unit) && gUnits.FrcOpen != 0) WriteGatheredFrcBytes();
 }
 
 void SetExtension(const char* ext) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "run/parallel.h"
 #include "store/model.h"
 #include "store/store.h"
 #include "store/store_contents.h"
@@ -504,6 +505,7 @@ FieldRun MapFields(const StoreFileState& s, int32_t store, int32_t first, int32_
 // GetRecordFields: n caller fields from first into out (zeros where there is
 // no record or the field lies outside it).
 void GetRecordFields(int32_t store, int32_t key, int32_t first, int32_t n, void* out) {
+  LeaveDeferrableItem();
   if (n <= 0) return;
   std::memset(out, 0, 4 * static_cast<size_t>(n));
   StoreFileState* s = PrepareStoreAccess(store);
@@ -519,6 +521,7 @@ void GetRecordFields(int32_t store, int32_t key, int32_t first, int32_t n, void*
 
 // PutRecordFields: n caller fields from first, into an existing record only.
 void PutRecordFields(int32_t store, int32_t key, int32_t first, int32_t n, const void* values) {
+  LeaveDeferrableItem();
   if (n <= 0) return;
   StoreFileState* s = PrepareStoreAccess(store);
   if (s == nullptr || s->RecordCount <= 0 || key < 1 || key > s->Capacity) return;

@@ -76,6 +76,12 @@ void CloseUnit(int32_t unit);
 // written to the file directly must not overlap the gathered ones. Other
 // units and a closed .FRC take nothing.
 void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length);
+// Writes out what the unit has gathered now (nothing for other units).
+void FlushGatheredUnitBytes(int32_t unit);
+// Room for length bytes gathered at offset, as WriteGatheredUnitBytes
+// gathers them, for the caller to fill before its next write to the unit;
+// null for other units, a closed .FRC or more bytes than a gather holds.
+void* ReserveGatheredUnitBytes(int32_t unit, int64_t offset, int64_t length);
 // Makes ProblemPath name problem + ext (four characters).
 void SetExtension(const char* ext);
 // Whether problem + ext exists.

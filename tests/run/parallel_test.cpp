@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace tava {
@@ -54,6 +58,49 @@ TEST(Parallel, AFailureInARangeReachesTheCallerAfterEveryRangeEnds) {
                }),
                std::runtime_error);
   EXPECT_EQ(done, 3000);
+}
+
+// The threads kept between loops: range 0 runs on the calling thread, a loop
+// started from a range's body runs whole on threads of its own, and many
+// loops one after another each visit every item once.
+TEST(Parallel, KeptThreadsRunRangeZeroHereNestedLoopsAndManyLoops) {
+  const LimitGuard limit(8);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int64_t> inner{0};
+  std::atomic<int32_t> zeroElsewhere{0};
+  ForEachRange(8, 1, [&](int64_t, int64_t, int32_t worker) {
+    if (worker == 0 && std::this_thread::get_id() != caller) ++zeroElsewhere;
+    ForEachRange(1000, 1, [&](int64_t first, int64_t last, int32_t) { inner += last - first + 1; });
+  });
+  EXPECT_EQ(zeroElsewhere, 0);
+  EXPECT_EQ(inner, 8 * 1000);
+  for (int loop = 0; loop < 300; ++loop) {
+    std::atomic<int64_t> sum{0};
+    ForEachRange(64, 1, [&](int64_t first, int64_t last, int32_t) {
+      for (int64_t i = first; i <= last; ++i) sum += i;
+    });
+    ASSERT_EQ(sum, 64 * 65 / 2) << "loop " << loop;
+  }
+}
+
+// A child process made by fork after the parent's loops has none of the
+// parent's threads; its loops run on threads of its own.
+TEST(Parallel, LoopsRunInAChildOfFork) {
+  const LimitGuard limit(6);
+  std::atomic<int64_t> sum{0};
+  ForEachRange(600, 1, [&](int64_t first, int64_t last, int32_t) { sum += last - first + 1; });
+  ASSERT_EQ(sum, 600);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<int64_t> n{0};
+    for (int loop = 0; loop < 20; ++loop)
+      ForEachRange(600, 1, [&](int64_t first, int64_t last, int32_t) { n += last - first + 1; });
+    _exit(n == 20 * 600 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
