@@ -211,9 +211,16 @@ void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& star
   graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
   int64_t* rowStart = graph.RowStart.data();
   rowStart[0] = 0;
+  // The rows' work: each element's vertices, once for each of them.
+  int64_t steps = 0;
+  for (size_t e = 0; e + 1 < lists.start.size(); ++e) {
+    const int64_t size = lists.start[e + 1] - lists.start[e];
+    steps += size * size;
+  }
+  const int32_t pieces = PiecesOf(vertexCount, steps);
   // The first sweep marks a row's vertices with v, the second with -2 - v.
   std::vector<int32_t> markers[kMostPieces];
-  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+  RunInPiecesOf(vertexCount, pieces, [&](int32_t piece, int32_t first, int32_t last) {
     std::vector<int32_t> marker(static_cast<size_t>(vertexCount), -1);
     for (int32_t v = first; v < last; ++v) {
       int64_t count = 0;
@@ -224,7 +231,7 @@ void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& star
   });
   for (int32_t v = 0; v < vertexCount; ++v) rowStart[v + 1] += rowStart[v];
   graph.Neighbours.resize(static_cast<size_t>(rowStart[vertexCount]));
-  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+  RunInPiecesOf(vertexCount, pieces, [&](int32_t piece, int32_t first, int32_t last) {
     int32_t* neighbours = graph.Neighbours.data();
     for (int32_t v = first; v < last; ++v) {
       int64_t place = rowStart[v];

@@ -31,9 +31,10 @@ constexpr int32_t kSloanPriorityLimit = 1 << 22;
 // vertex of the graph appears once. The graph is first renumbered by its own
 // structure (CanonicalGraph), so that the order depends on the graph, not on
 // the order of the elements, node numbers or element node lists, up to
-// vertices that look alike. On components of some thousands of
-// vertices, Sloan's ordering runs on a second thread beside the search for
-// the pseudo-peripheral pair; the thread ends before the call returns.
+// vertices that look alike. The renumbering's traversals give each
+// component its pseudo-peripheral pair; on components of some thousands of
+// vertices, Sloan's orderings then run each on a thread of its own, and the
+// threads end before the call returns.
 std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering);
 
 // Sum over the nodes of (position - lowest position among the node and its
