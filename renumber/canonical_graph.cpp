@@ -243,8 +243,22 @@ NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search) {
     for (int32_t u = first; u < last; ++u) labelOf[vertexOf[u]] = u;
   });
   canonical.RowStart.resize(static_cast<size_t>(n) + 1);
-  canonical.RowStart[0] = 0;
-  for (int32_t u = 0; u < n; ++u) canonical.RowStart[u + 1] = canonical.RowStart[u] + graph.Degree(vertexOf[u]);
+  {
+    // The row starts in two sweeps over the same pieces: each piece's own
+    // sums, then the rows of the pieces before it added.
+    int64_t* starts = canonical.RowStart.data();
+    int64_t pieceTotals[kMostPieces + 1] = {};
+    starts[0] = 0;
+    RunInPieces(n, [&](int32_t piece, int32_t first, int32_t last) {
+      int64_t sum = 0;
+      for (int32_t u = first; u < last; ++u) starts[u + 1] = sum += graph.Degree(vertexOf[u]);
+      pieceTotals[piece + 1] = sum;
+    });
+    for (int32_t piece = 1; piece <= kMostPieces; ++piece) pieceTotals[piece] += pieceTotals[piece - 1];
+    RunInPieces(n, [&](int32_t piece, int32_t first, int32_t last) {
+      for (int32_t u = first; u < last; ++u) starts[u + 1] += pieceTotals[piece];
+    });
+  }
   canonical.Neighbours.resize(graph.Neighbours.size());
   canonical.NodeOfVertex.resize(static_cast<size_t>(n));
   canonical.VertexOfNode.resize(static_cast<size_t>(graph.HighestNode) + 1);
@@ -277,10 +291,12 @@ NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search) {
       }
     }
   });
-  for (int32_t node = 0; node <= graph.HighestNode; ++node) {
-    const int32_t v = graph.VertexOfNode[node];
-    canonical.VertexOfNode[node] = v < 0 ? -1 : labelOf[v];
-  }
+  RunInParts(graph.HighestNode + 1, [&](int32_t first, int32_t last) {
+    for (int32_t node = first; node < last; ++node) {
+      const int32_t v = graph.VertexOfNode[node];
+      canonical.VertexOfNode[node] = v < 0 ? -1 : labelOf[v];
+    }
+  });
   if (search != nullptr) {
     search->startLevel.resize(static_cast<size_t>(n));
     search->endLevel.resize(static_cast<size_t>(n));

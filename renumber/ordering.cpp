@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -97,6 +98,7 @@ struct Workspace {
   WorkArray<int32_t> listed;                 // the component in increasing vertex order
   WorkArray<int32_t> sequence;               // the first Sloan order
   WorkArray<int32_t> fromStart;              // the Cuthill-McKee order from the start
+  WorkArray<int32_t> further;                // the one from a further root
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
   SloanSpace sloan[kSloanRuns];
@@ -654,6 +656,44 @@ bool ReverseCuthillMcKeeIsBest(const PeripheralPair& pair) {
   return pair.size <= 3 || pair.eccentricity <= 1;
 }
 
+// Further roots that reverse Cuthill-McKee alone tries: vertices of
+// smallest degree on the far side of either end, about a half, a quarter and
+// three quarters of the other end's eccentricity away from it (the first in
+// vertex order on ties). On a block of bricks the pair's ends are corners,
+// and the levels from half-way along an edge are narrower than those from a
+// corner.
+std::vector<int32_t> FurtherRoots(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* endLevel,
+                                  int32_t endEccentricity, const int32_t* listed) {
+  std::vector<int32_t> roots;
+  // far: levels whose last level the roots are taken from; along: the
+  // other end's levels, which place them.
+  const auto add = [&](const int32_t* far, int32_t farthest, const int32_t* along, int32_t alongFarthest) {
+    int32_t smallest = INT32_MAX;
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = listed[k];
+      if (far[v] == farthest) smallest = std::min(smallest, graph.Degree(v));
+    }
+    constexpr int kShares = 3;
+    const int32_t targets[kShares] = {alongFarthest / 2, alongFarthest / 4, 3 * alongFarthest / 4};
+    int32_t found[kShares] = {-1, -1, -1};
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = listed[k];
+      if (far[v] != farthest || graph.Degree(v) != smallest) continue;
+      for (int t = 0; t < kShares; ++t) {
+        if (found[t] < 0 || std::abs(along[v] - targets[t]) < std::abs(along[found[t]] - targets[t])) found[t] = v;
+      }
+    }
+    for (const int32_t root : found) {
+      if (root >= 0 && root != pair.start && std::find(roots.begin(), roots.end(), root) == roots.end()) {
+        roots.push_back(root);
+      }
+    }
+  };
+  add(pair.startLevel, pair.eccentricity, endLevel, endEccentricity);
+  add(endLevel, endEccentricity, pair.startLevel, pair.eccentricity);
+  return roots;
+}
+
 // Whether Sloan's ordering is tried on a component: always when asked for
 // alone, for the chosen order where reverse Cuthill-McKee may not be best.
 bool TriesSloan(Ordering ordering, const PeripheralPair& pair) {
@@ -679,10 +719,9 @@ void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* compon
 // ways at once, each on a thread of its own where the component is large
 // enough: from the pair's end, from its start, and from its end with two
 // blends of the distances from both ends; beside them a Cuthill-McKee
-// traversal from the start, the textbook's choice. Of the two reverse
-// Cuthill-McKee orders and the four Sloan orders the one of smallest profile
-// is kept.
-constexpr double kFromStartHopeless = 1.5;
+// traversal from the start, the textbook's choice (reverse Cuthill-McKee
+// alone tries a few further roots too). Of the reverse Cuthill-McKee orders
+// and the four Sloan orders the one of smallest profile is kept.
 
 int32_t OrderComponent(const NodeGraph& graph, const LabellingSearch& search, const LabelledComponent& labelled,
                        Ordering ordering, Workspace& work, int32_t* order) {
@@ -738,16 +777,22 @@ int32_t OrderComponent(const NodeGraph& graph, const LabellingSearch& search, co
       if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, listed, candidates[c], background[c]);
     }
   }
-  work.reverseCuthillMcKeeProfile = INT64_MAX;
-  const auto cuthillMcKeeFromStart = [&] {
-    CuthillMcKee(graph, pair.start, work.levelC.data(), work.fromStart.data(), work);
-  };
-  // For the chosen order, the traversal from the start waits for Sloan's
-  // orders, and is left out where the one from the end is more than
-  // kFromStartHopeless times the smallest of them: from the start it has
-  // measured at most some 20 % below the one from the end.
-  const bool fromStartAfterSloan = ordering == Ordering::Chosen && trySloan;
-  if (!fromStartAfterSloan) cuthillMcKeeFromStart();
+  CuthillMcKee(graph, pair.start, work.levelC.data(), work.fromStart.data(), work);
+  if (ordering == Ordering::ReverseCuthillMcKee && !ReverseCuthillMcKeeIsBest(pair)) {
+    if (work.further.data() == nullptr) work.further = WorkArray<int32_t>(graph.VertexCount);
+    for (const int32_t root : FurtherRoots(graph, pair, endLevel, endEccentricity, listed)) {
+      RunInParts(size, [&](int32_t first, int32_t last) {
+        for (int32_t k = first; k < last; ++k) work.cuthillMcKeePosition[listed[k]] = -1;
+      });
+      const int64_t kept = work.reverseCuthillMcKeeProfile;
+      std::swap(work.fromStart, work.further);
+      CuthillMcKee(graph, root, work.levelC.data(), work.fromStart.data(), work);
+      if (work.reverseCuthillMcKeeProfile >= kept) {
+        std::swap(work.fromStart, work.further);
+        work.reverseCuthillMcKeeProfile = kept;
+      }
+    }
+  }
   for (std::optional<SloanInBackground>& running : background) {
     if (running) running->Finish();
   }
@@ -766,15 +811,6 @@ int32_t OrderComponent(const NodeGraph& graph, const LabellingSearch& search, co
     }
   }
   const int64_t fromEndProfile = labelled.reverseCuthillMcKeeProfile;
-  if (fromStartAfterSloan) {
-    int64_t smallestSloan = INT64_MAX;
-    for (const SloanCandidate& candidate : candidates) {
-      if (candidate.finished) smallestSloan = std::min(smallestSloan, candidate.space->profile);
-    }
-    if (static_cast<double>(fromEndProfile) <= kFromStartHopeless * static_cast<double>(smallestSloan)) {
-      cuthillMcKeeFromStart();
-    }
-  }
   const int32_t* best = listed;
   bool reversed = false;
   int64_t bestProfile = fromEndProfile;

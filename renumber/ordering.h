@@ -14,7 +14,7 @@ namespace seqnx {
 
 enum class Ordering {
   Chosen,               // per component the smallest profile of all the orders below
-  ReverseCuthillMcKee,  // the better of those from either end of the pseudo-peripheral pair
+  ReverseCuthillMcKee,  // the best of those from either end of the pseudo-peripheral pair and a few further roots
   Sloan,                // the best of four: from either end, and two blends of both ends' distances
 };
 
