@@ -754,7 +754,7 @@ int32_t OrderComponent(const NodeGraph& graph, const LabellingSearch& search, co
   }
   candidates[2].startWeight = 1;  // the difference of the two distances
   candidates[2].endWeight = 1;
-  candidates[3].startWeight = 3;  // nearer the distance from the start
+  candidates[3].startWeight = 4;  // nearer the distance from the start
   candidates[3].endWeight = 1;
   const bool trySloan = TriesSloan(ordering, pair);
   SloanRace race(size);
