@@ -101,7 +101,7 @@ int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& key
                        int32_t root, int32_t next,
                        std::vector<int32_t>& labelOf, std::vector<int32_t>& vertexOf, std::vector<uint8_t>& reached,
                        std::vector<int32_t>& queue, int32_t* startLevel, int32_t* endLevel,
-                       ComponentLabelling& found) {
+                       int32_t* reach, int32_t* parent, ComponentLabelling& found) {
   const int64_t* rows = graph.RowStart.data();
   const int32_t* neighbours = graph.Neighbours.data();
   int32_t* rootLevel = startLevel;
@@ -125,6 +125,7 @@ int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& key
     int64_t profile = 0;
     labelled = next;
     labelOf[start] = labelled;
+    parent[labelled] = labelled;
     vertexOf[labelled++] = start;
     farLevel[start] = 0;
     for (int32_t at = next; at < labelled; ++at) {
@@ -146,6 +147,8 @@ int32_t LabelComponent(const NodeGraph& graph, const std::vector<VertexKey>& key
       const int32_t count = labelled - firstChild;
       if (count > 0) lastNeighbour = labelled - 1;
       profile += lastNeighbour - at;
+      reach[at] = lastNeighbour;
+      for (int32_t c = firstChild; c < labelled; ++c) parent[c] = at;
       if (count <= 1) continue;
       if (shortKeys != nullptr && count <= kInsertionSortMost) {
         packed.resize(static_cast<size_t>(count));
@@ -204,6 +207,8 @@ NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search) {
   const uint32_t* shortKeys = shortKeyList.empty() ? nullptr : shortKeyList.data();
   std::vector<int32_t> labelOf(static_cast<size_t>(n), -1), vertexOf(static_cast<size_t>(n));
   UnfilledInts startLevel(static_cast<size_t>(n)), endLevel(static_cast<size_t>(n));
+  // Per label, its neighbours' highest label and its parent's, the lowest.
+  UnfilledInts reach(static_cast<size_t>(n)), parent(static_cast<size_t>(n));
   struct Labelled {
     int32_t first, last;
     ComponentLabelling found;
@@ -215,7 +220,8 @@ NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search) {
     const auto label = [&](int32_t root, int32_t next) {
       Labelled component{next, 0, {}};
       component.last = LabelComponent(graph, keys, shortKeys, root, next, labelOf, vertexOf, reached, queue,
-                                      startLevel.data(), endLevel.data(), component.found);
+                                      startLevel.data(), endLevel.data(), reach.data(), parent.data(),
+                                      component.found);
       components.push_back(component);
       return component.last;
     };
@@ -272,16 +278,13 @@ NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search) {
   std::vector<int64_t>& rowStart = canonical.RowStart;
   int32_t* canonicalNeighbours = canonical.Neighbours.data();
   RunInPartsOfWork(n, graph.RowStart.back(), [&](int32_t first, int32_t last) {
-    int32_t lowest = first, highest = last - 1;
-    for (int32_t u = first; u < last; ++u) {
-      const int32_t v = vertexOf[u];
-      canonical.NodeOfVertex[u] = graph.NodeOfVertex[v];
-      for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
-        const int32_t w = labelOf[neighbours[k]];
-        lowest = std::min(lowest, w);
-        highest = std::max(highest, w);
-      }
-    }
+    // The rows first .. last-1 hold the labels n-last .. n-first-1, whose
+    // neighbours reach from the parent of the first of them to the highest
+    // label any of them reaches.
+    int32_t highestLabel = 0;
+    for (int32_t label = n - last; label < n - first; ++label) highestLabel = std::max(highestLabel, reach[label]);
+    const int32_t lowest = n - 1 - highestLabel, highest = n - 1 - parent[n - last];
+    for (int32_t u = first; u < last; ++u) canonical.NodeOfVertex[u] = graph.NodeOfVertex[vertexOf[u]];
     std::vector<int64_t> place(rowStart.begin() + first, rowStart.begin() + last);
     for (int32_t u = lowest; u <= highest; ++u) {
       const int32_t v = vertexOf[u];
