@@ -292,6 +292,7 @@ void SetOrderCounters(benchmark::State& state, const BenchModel& mesh, const std
   state.counters["bandwidth"] = seqnx::BandwidthOf(mesh.graph, order);
   state.counters["traversals"] = seconds / TraversalSeconds(mesh.graph);
   state.counters["threads"] = std::thread::hardware_concurrency();
+  state.counters["best_ms"] = 1e3 * seconds;
 }
 
 void BM_Traversal(benchmark::State& state) {

@@ -13,10 +13,16 @@
 namespace seqnx {
 
 enum class Ordering {
-  Chosen,               // per component the smallest profile of all the orders below
+  Chosen,               // per component the smallest profile of Sloan's four orders and reverse
+                        // Cuthill-McKee from either end of the pair (not its further roots)
   ReverseCuthillMcKee,  // the best of those from either end of the pseudo-peripheral pair and a few further roots
   Sloan,                // the best of four: from either end, and two blends of both ends' distances
 };
+
+// The further roots of reverse Cuthill-McKee cost a traversal each and
+// measured at most some 20 % below the order from the pair's end; on every
+// bench mesh the best of them stays above Sloan's best (by 6 % at least), so
+// the chosen order leaves them out.
 
 // Sloan's weights: W2 on the distance to the end; W1 on the current degree,
 // set for each component just above the largest distance term (so that the
