@@ -13,6 +13,7 @@
 
 #include "report/report.h"
 #include "report/report_format.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "store/model.h"
@@ -57,7 +58,10 @@ void LoadForEcho() {
     for (int32_t k = 1; k <= 3; ++k) tava::gNumbering.EquationNumbers(k, n) = n <= 10201 ? 0 : ++e;
 }
 
-void BM_EchoTables(benchmark::State& state) {
+// The tables written to the report, on the machine's worker threads, or on
+// the calling thread alone when workers is 1.
+void EchoTables(benchmark::State& state, int32_t workers) {
+  tava::SetWorkerThreadLimit(workers);
   LoadForEcho();
   const std::string out = ModelStem() + ".OUT";
   for (auto _ : state) {
@@ -68,9 +72,15 @@ void BM_EchoTables(benchmark::State& state) {
     tava::CloseUnit(tava::kReportUnit);
   }
   state.counters["report_MB"] = static_cast<double>(fs::file_size(out)) / 1.0e6;
+  state.counters["threads"] = tava::WorkerThreadCount();
   tava::CloseAllStoreFiles();
+  tava::SetWorkerThreadLimit(0);
 }
+
+void BM_EchoTables(benchmark::State& state) { EchoTables(state, 0); }
 BENCHMARK(BM_EchoTables)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_EchoTablesOneWorker(benchmark::State& state) { EchoTables(state, 1); }
+BENCHMARK(BM_EchoTablesOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DropLine(int32_t, std::string_view line) { benchmark::DoNotOptimize(line.data()); }
 

@@ -83,6 +83,28 @@ void BM_LoadEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEcho)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same into a report file made afresh: the report of the iteration
+// before is removed outside the timing, so that the figure leaves out the
+// file system's disposal of its 16 MB (the wait for its write-back and the
+// release of its blocks, which the opening of the report above pays when it
+// cuts the old file).
+void BM_LoadEchoFreshReport(benchmark::State& state) {
+  LoadForEcho();
+  const std::string out = ModelStem() + ".OUT";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(out);
+    state.ResumeTiming();
+    tava::OpenUnit(tava::kReportUnit);
+    tava::PrintConcentratedNodalLoads();
+    tava::PrintElementPressures();
+    tava::CloseUnit(tava::kReportUnit);
+  }
+  state.counters["report_MB"] = static_cast<double>(fs::file_size(out)) / 1.0e6;
+  tava::CloseAllStoreFiles();
+}
+BENCHMARK(BM_LoadEchoFreshReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void DropLine(int32_t, std::string_view line) { benchmark::DoNotOptimize(line.data()); }
 
 // The same, laid out and dropped: the scans and the formatter, without the file.

@@ -3,6 +3,8 @@
 // z = 0 restrained) beside the bulk readers of the same model in the same run:
 // in line (status words, faces and interiors, numbering, .FCN and .IDA) and
 // in the mode-node variant (the same with the mode nodes, .LST, .PSD, .CTR).
+// Wall time is the figure (the numbering runs parts on worker threads); the
+// thread count is shown beside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "dof/dof.h"
 #include "platform/platform.h"
 #include "run/numbering_files.h"
+#include "run/parallel.h"
 #include "run/run.h"
 #include "run/run_options.h"
 #include "run/startup.h"
@@ -78,6 +81,7 @@ void Numbering(benchmark::State& state, bool modeNodes) {
   state.counters["equations"] = c.EquationTotal;
   state.counters["faces"] = c.FaceCount;
   state.counters["mode_nodes"] = tava::gLoad.ModeNodeCount;
+  state.counters["threads"] = tava::WorkerThreadCount();
   tava::CloseUnit(0);
 }
 

@@ -171,9 +171,33 @@ bool RegularFile(const std::string& path) {
 }
 
 // Whole-second modification time of a file (-1 when it does not exist).
-int64_t ModifiedAt(const std::string& path) {
+// What a file looked like before a pass, to tell afterwards whether the pass
+// wrote it. The file clock is coarser than the wall clock, so a file written
+// just after a pass starts can carry a time a little before it: compare the
+// file with itself, not with the clock.
+struct FileStamp {
+  bool exists = false;
+  struct timespec modified = {};
+  off_t size = 0;
+  ino_t inode = 0;
+};
+
+FileStamp StampOf(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) : -1;
+  FileStamp stamp;
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.modified = st.st_mtim;
+  stamp.size = st.st_size;
+  stamp.inode = st.st_ino;
+  return stamp;
+}
+
+bool WrittenSince(const std::string& path, const FileStamp& before) {
+  const FileStamp now = StampOf(path);
+  if (!now.exists) return false;
+  return !before.exists || now.modified.tv_sec != before.modified.tv_sec ||
+         now.modified.tv_nsec != before.modified.tv_nsec || now.size != before.size || now.inode != before.inode;
 }
 
 // ------------------------------------------- what a pass leaves on disk
@@ -211,11 +235,18 @@ int32_t StoreField(const std::string& path, int32_t key, int32_t field) {
   return value;
 }
 
+// The .LDT and .LDS stamps before a pass.
+struct LoadFileStamps {
+  FileStamp ldt, lds;
+};
+
+LoadFileStamps StampLoadFiles() { return {StampOf(g_stem + ".LDT"), StampOf(g_stem + ".LDS")}; }
+
 // The load vectors of a pass: word 2 of .LDT record 1 when the pass wrote
 // .LDT, else the .LDS records of double-precision vectors of the equations.
-int64_t LoadVectorCount(int64_t passStart, int32_t equations) {
+int64_t LoadVectorCount(const LoadFileStamps& before, int32_t equations) {
   const std::string ldt = g_stem + ".LDT", lds = g_stem + ".LDS";
-  if (ModifiedAt(ldt) >= passStart) {
+  if (WrittenSince(ldt, before.ldt)) {
     FILE* f = std::fopen(ldt.c_str(), "rb");
     int32_t count = 0;
     if (f != nullptr) {
@@ -225,17 +256,17 @@ int64_t LoadVectorCount(int64_t passStart, int32_t equations) {
     return count;
   }
   struct stat st;
-  if (equations > 0 && ModifiedAt(lds) >= passStart && ::stat(lds.c_str(), &st) == 0)
+  if (equations > 0 && WrittenSince(lds, before.lds) && ::stat(lds.c_str(), &st) == 0)
     return static_cast<int64_t>(st.st_size) / (8LL * equations);
   return 0;
 }
 
 // One line for a pass that ended normally, and where its report is.
-void PrintSummary(int pass, int passes, int64_t passStart, double seconds) {
+void PrintSummary(int pass, int passes, const LoadFileStamps& before, double seconds) {
   const int32_t nodes = HeaderWord(g_stem + ".NOD", 4);
   const int32_t elements = HeaderWord(g_stem + ".ELE", 4);
   const int32_t equations = StoreField(g_stem + ".MAS", 4, 26);  // (4, 25): the equation count
-  const int64_t vectors = LoadVectorCount(passStart, equations);
+  const int64_t vectors = LoadVectorCount(before, equations);
   char head[32] = "";
   if (passes > 1) std::snprintf(head, sizeof head, " pass %d of %d", pass, passes);
   std::printf("tava-host: %s%s: %d nodes, %d elements, %d equations, %" PRId64 " load vector%s, %.1f s; report %s.OUT\n",
@@ -454,14 +485,14 @@ int main(int argc, char** argv) {
     g_context.StartTime = StartSeconds();
     g_shown_in_boxes.clear();
     g_printed = false;
-    const int64_t passStart = static_cast<int64_t>(std::time(nullptr));
+    const LoadFileStamps before = StampLoadFiles();
     const auto started = std::chrono::steady_clock::now();
     g_pass_running = true;
     entry(&g_context, &arguments, 0);
     g_pass_running = false;
     PrintScrollBack();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    PrintSummary(pass, options.passes, passStart, took.count());
+    PrintSummary(pass, options.passes, before, took.count());
   }
   return 0;
 }

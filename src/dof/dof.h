@@ -4,6 +4,7 @@
 #define TAVA_DOF_DOF_H
 
 #include <cstdint>
+#include <vector>
 
 #include "run/array1.h"
 
@@ -70,6 +71,11 @@ void MergePEntry(int32_t entry, int32_t& word, int32_t pOrder, int32_t pNodeDofC
 // checked against RestrainedIdBase.
 void EndPEntryMerge(int32_t pOrder, int32_t pNodeDofCount);
 void CheckPEquationTotal(int32_t pOrder, int32_t equationTotal);
+// The face-constraint pairs that MergePEntry finds on the calling thread go
+// to sink (nullptr: the pass's own list again); AddFacePairs appends a sink's
+// pairs to the pass's list, so that a merge run in ranges keeps entry order.
+void CollectFacePairsInto(std::vector<int32_t>* sink);
+void AddFacePairs(const std::vector<int32_t>& pairs);
 
 void ClassifyPElementNodes(int32_t& pNodeDofCount, int32_t& pOrder);
 void ListOtherCorners(int32_t vertex, int32_t corners[3]);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,27 @@ bool ReadI8(const std::string& text, int32_t& value) {
   return true;
 }
 
+// NodeDofCodes as n zero words in storage kept from pass to pass: a pass
+// after the first writes pages already in place instead of faulting in fresh
+// ones (on several threads at once, where the faults contend).
+void UseStatusWordStorage(int64_t n) {
+  static std::vector<int32_t>* storage = new std::vector<int32_t>;
+  gWork.NodeDofCodes.Free();
+  if (n <= 0) return;
+  if (static_cast<int64_t>(storage->size()) < n) {
+    storage->clear();
+    storage->shrink_to_fit();
+    try {
+      storage->resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      AllocationFailed("NodeDofCodes");
+    }
+  } else {
+    std::fill_n(storage->data(), n, 0);
+  }
+  gWork.NodeDofCodes.Borrow(storage->data(), n);
+}
+
 }  // namespace
 
 int32_t ReadElementFilter() {
@@ -444,7 +466,7 @@ void BuildNodeDofCodes(int32_t& rbarPairCount, int32_t&, int32_t& rbarPairNodeCo
     gWork.ConstrainedElementFlags.Allocate(m.HighestElement, "ConstrainedElementFlags");
     MarkCoupledNodes();
   }
-  gWork.NodeDofCodes.Allocate(std::max<int64_t>(gStart.EntryCapacity, m.HighestNode), "NodeDofCodes");
+  UseStatusWordStorage(std::max<int64_t>(gStart.EntryCapacity, m.HighestNode));
   const int32_t filter = ReadElementFilter();
   MergeElementWords(filter, rbarPairCount, rbarPairNodeCount);
 

@@ -13,6 +13,7 @@
 #include "dof/dof.h"
 #include "dof/dof_common.h"
 #include "loads/loads.h"
+#include "run/parallel.h"
 #include "run/run_options.h"
 #include "store/store_contents.h"
 
@@ -67,16 +68,31 @@ int32_t ReadWord(int32_t slot, int64_t word) {
   return v;
 }
 
+// The buffers of the numbering calls, kept from call to call with their
+// room: a pass that numbers mode nodes again (a p-adaptive sequence) reuses
+// pages already in place instead of faulting in tens of megabytes afresh.
+// Every call sets the words it reads.
+struct ModeBuffers {
+  std::vector<int32_t> List, NewKinds, EdgeMode, FaceMode, Kinds;
+  std::vector<int64_t> FirstEdge, FirstFace;
+};
+ModeBuffers& Buffers() {
+  static ModeBuffers* buffers = new ModeBuffers;
+  return *buffers;
+}
+
 // One numbering call: the files' contents as they are built, written at the
 // finish (the whole .LST in one write, the new .PSD kinds and .CTR entries
 // each in one).
 struct ModeNumbering {
   int32_t FaceCount = 0;
-  std::vector<int32_t> List;      // kListWords per element
-  std::vector<int32_t> NewKinds;  // kinds of the mode nodes of this call
-  int32_t KindsFrom = 0;          // ModeNodeCount before the first stage
+  std::vector<int32_t>& List = Buffers().List;          // kListWords per element
+  std::vector<int32_t>& NewKinds = Buffers().NewKinds;  // kinds of the mode nodes of this call
+  int32_t KindsFrom = 0;                                // ModeNodeCount before the first stage
   int32_t HighestLevel = kSetUpLevel;
-  std::vector<int32_t> EdgeMode, FaceMode;
+  std::vector<int32_t>& EdgeMode = Buffers().EdgeMode;
+  std::vector<int32_t>& FaceMode = Buffers().FaceMode;
+  ModeNumbering() { NewKinds.clear(); }
 };
 
 // The restraint entries of the stages, from word FirstPosition of .CTR on.
@@ -85,15 +101,19 @@ struct RestraintEntries {
   int64_t FirstPosition = -1;
 } gEntries;
 
+// A range's own entries while a stage runs in ranges on worker threads.
+thread_local RestraintEntries* tEntries = nullptr;
+
 void AppendRestraintEntry(int32_t modeNode, int32_t dof, double value, int32_t system, int32_t node, int32_t& count,
                           int32_t& position) {
-  if (gEntries.FirstPosition < 0) gEntries.FirstPosition = position;
+  RestraintEntries& entries = tEntries != nullptr ? *tEntries : gEntries;
+  if (entries.FirstPosition < 0) entries.FirstPosition = position;
   uint8_t bytes[24];
   const int32_t head[2] = {modeNode, dof}, tail[2] = {system, node};
   std::memcpy(bytes, head, 8);
   std::memcpy(bytes + 8, &value, 8);
   std::memcpy(bytes + 16, tail, 8);
-  gEntries.Bytes.insert(gEntries.Bytes.end(), bytes, bytes + 24);
+  entries.Bytes.insert(entries.Bytes.end(), bytes, bytes + 24);
   count += 1;
   position += kRestraintEntryWords;
 }
@@ -111,24 +131,33 @@ int32_t* Record(ModeNumbering& n, int32_t e) { return n.List.data() + int64_t{kL
 
 void LoadList(ModeNumbering& n) {
   const int32_t E = gModel.HighestElement;
-  n.List.assign(static_cast<size_t>(kListWords) * static_cast<size_t>(std::max(E, 0)), 0);
-  ReadRawBytesCounted(gUnits.ModeListSlot, n.List.data(), 0, 4 * static_cast<int64_t>(n.List.size()));
+  // Every word is read (zeros past the end of the file), in pieces of a few
+  // megabytes on worker threads: the copy out of the file cache is the cost.
+  n.List.resize(static_cast<size_t>(kListWords) * static_cast<size_t>(std::max(E, 0)));
+  constexpr int64_t kRecordsPerPiece = 16384;
+  ForEachRange(E, kRecordsPerPiece, [&](int64_t first, int64_t last, int32_t) {
+    const int64_t word = int64_t{kListWords} * (first - 1), words = int64_t{kListWords} * (last - first + 1);
+    ReadRawBytesCounted(gUnits.ModeListSlot, n.List.data() + word, 4 * word, 4 * words);
+  });
 }
 
 void WriteNodeKinds() {
   const int32_t H = gModel.HighestNode;
-  std::vector<int32_t> kinds(static_cast<size_t>(std::max(H, 0)));
+  std::vector<int32_t>& kinds = Buffers().Kinds;
+  kinds.resize(static_cast<size_t>(std::max(H, 0)));
   for (int32_t i = 1; i <= H; ++i) kinds[static_cast<size_t>(i - 1)] = PCodeOf(i) == 0 ? 1 : -2;
   WriteRawBytes(gUnits.ModeNodeSlot, kinds.data(), 8, 4 * static_cast<int64_t>(kinds.size()));
 }
 
 void SetRecordHeads(ModeNumbering& n, int32_t level, bool closingWord) {
-  for (int32_t e = 1; e <= gModel.HighestElement; ++e) {
-    int32_t* r = Record(n, e);
-    r[kLevelWord] = level;
-    for (int32_t j = 1; j <= 10; ++j) r[kNodeWords + j - 1] = gNumbering.TetraNodes(j, e);
-    if (closingWord) r[kClosingWord] = 0;
-  }
+  ForEachRange(gModel.HighestElement, 16384, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e) {
+      int32_t* r = Record(n, static_cast<int32_t>(e));
+      r[kLevelWord] = level;
+      for (int32_t j = 1; j <= 10; ++j) r[kNodeWords + j - 1] = gNumbering.TetraNodes(j, e);
+      if (closingWord) r[kClosingWord] = 0;
+    }
+  });
 }
 
 int32_t NewModeNode(ModeNumbering& n, int32_t level) {
@@ -139,12 +168,128 @@ int32_t NewModeNode(ModeNumbering& n, int32_t level) {
 
 // The stage of one level: every element at that level (every element when
 // uniform) takes its edge, face and interior mode nodes.
+// The uniform stage of one level in ranges of elements on worker threads,
+// with the mode nodes, restraint entries and lists of the element-by-element
+// stage: the first element (and place in it) of every edge and face, then
+// the mode nodes each range creates, numbered from the count of the ranges
+// before it, then the lists. The kinds are all -level.
+void RunUniformStageInRanges(ModeNumbering& n, int32_t level, int32_t& count, int32_t& position) {
+  const int32_t H = gModel.HighestNode, E = gModel.HighestElement, F = n.FaceCount;
+  const NumberingArrays& a = gNumbering;
+  constexpr int64_t kMinElements = 8192;
+  const int32_t faceModes = level - 2, interiors = InteriorModes(level);
+  n.EdgeMode.assign(static_cast<size_t>(H) + 1, 0);
+  n.FaceMode.assign(static_cast<size_t>(std::max(faceModes, 0)) * static_cast<size_t>(F), 0);
+  // Where each edge and face comes first: 8 e + i for mid-side node i of
+  // element e, 4 (e - 1) + j - 1 for face j of element e.
+  std::vector<int64_t>& firstEdge = Buffers().FirstEdge;
+  std::vector<int64_t>& firstFace = Buffers().FirstFace;
+  firstEdge.resize(static_cast<size_t>(H) + 1);
+  firstFace.resize(static_cast<size_t>(F) + 1);
+  for (int32_t e = E; e >= 1; --e) {
+    if (!IsTetra(e)) continue;
+    for (int32_t i = 6; i >= 1; --i) {
+      const int32_t m = a.TetraNodes(4 + i, e);
+      if (m != 0) firstEdge[static_cast<size_t>(m)] = 8 * int64_t{e} + i;
+    }
+    for (int32_t j = 4; j >= 1; --j) {
+      const int32_t f = a.ElementFaces(j, e);
+      if (f != 0) firstFace[static_cast<size_t>(f - H - 1)] = 4 * int64_t{e - 1} + j - 1;
+    }
+  }
+  auto createsEdge = [&](int64_t e, int32_t i, int32_t m) { return firstEdge[static_cast<size_t>(m)] == 8 * e + i; };
+  auto createsFace = [&](int64_t e, int32_t j, int32_t f) {
+    return firstFace[static_cast<size_t>(f - H - 1)] == 4 * (e - 1) + j - 1;
+  };
+  const int32_t ranges = RangeCount(E, kMinElements);
+  std::vector<int32_t> before(static_cast<size_t>(ranges) + 1, 0);
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    int32_t made = 0;
+    for (int64_t e = first; e <= last; ++e) {
+      if (!IsTetra(static_cast<int32_t>(e))) continue;
+      for (int32_t i = 1; i <= 6; ++i) {
+        const int32_t m = a.TetraNodes(4 + i, e);
+        if (m != 0 && createsEdge(e, i, m)) made += 1;
+      }
+      for (int32_t j = 1; j <= 4; ++j) {
+        const int32_t f = a.ElementFaces(j, e);
+        if (f != 0 && createsFace(e, j, f)) made += faceModes;
+      }
+      made += interiors;
+    }
+    before[static_cast<size_t>(r) + 1] = made;
+  });
+  for (size_t r = 1; r < before.size(); ++r) before[r] += before[r - 1];
+  std::vector<RestraintEntries> entries(static_cast<size_t>(ranges));
+  std::vector<int32_t> entryCounts(static_cast<size_t>(ranges), 0);
+  const int32_t from = gLoad.ModeNodeCount;
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    tEntries = &entries[static_cast<size_t>(r)];
+    int32_t mode = from + before[static_cast<size_t>(r)], rangeCount = 0, rangePosition = 0;
+    for (int64_t e = first; e <= last; ++e) {
+      if (!IsTetra(static_cast<int32_t>(e))) continue;
+      int32_t* list = Record(n, static_cast<int32_t>(e)) + ListStart(level);
+      std::fill_n(list, ListLength(level), 0);
+      for (int32_t i = 1; i <= 6; ++i) {
+        const int32_t m = a.TetraNodes(4 + i, e);
+        if (m == 0 || !createsEdge(e, i, m)) continue;
+        n.EdgeMode[static_cast<size_t>(m)] = ++mode;
+        if (MarkedRestrained(m)) WriteEdgeModeRestraints(mode, m, rangeCount, 0, rangePosition);
+      }
+      for (int32_t j = 1; j <= 4; ++j) {
+        const int32_t f = a.ElementFaces(j, e);
+        if (f == 0 || !createsFace(e, j, f)) continue;
+        for (int32_t i = 1; i <= faceModes; ++i) {
+          n.FaceMode[static_cast<size_t>(i - 1) * F + static_cast<size_t>(f - H - 1)] = ++mode;
+          int32_t faces = F;
+          WriteFaceModeRestraints(mode, f, faces, rangeCount, 0, rangePosition);
+        }
+      }
+      for (int32_t i = 1; i <= interiors; ++i) list[6 + 4 * faceModes + i - 1] = ++mode;
+    }
+    entryCounts[static_cast<size_t>(r)] = rangeCount;
+    tEntries = nullptr;
+  });
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e) {
+      if (!IsTetra(static_cast<int32_t>(e))) continue;
+      int32_t* list = Record(n, static_cast<int32_t>(e)) + ListStart(level);
+      for (int32_t i = 1; i <= 6; ++i) {
+        const int32_t m = a.TetraNodes(4 + i, e);
+        if (m != 0) list[i - 1] = n.EdgeMode[static_cast<size_t>(m)];
+      }
+      for (int32_t j = 1; j <= 4; ++j) {
+        const int32_t f = a.ElementFaces(j, e);
+        if (f == 0) continue;
+        for (int32_t i = 1; i <= faceModes; ++i)
+          list[6 + faceModes * (j - 1) + i - 1] =
+              n.FaceMode[static_cast<size_t>(i - 1) * F + static_cast<size_t>(f - H - 1)];
+      }
+    }
+  });
+  for (size_t r = 0; r < entries.size(); ++r) {
+    if (entries[r].Bytes.empty()) continue;
+    if (gEntries.FirstPosition < 0) gEntries.FirstPosition = position;
+    gEntries.Bytes.insert(gEntries.Bytes.end(), entries[r].Bytes.begin(), entries[r].Bytes.end());
+    count += entryCounts[r];
+    position += kRestraintEntryWords * entryCounts[r];
+  }
+  const int32_t made = before.back();
+  n.NewKinds.insert(n.NewKinds.end(), static_cast<size_t>(made), -level);
+  gLoad.ModeNodeCount = from + made;
+  n.HighestLevel = level;
+}
+
 void RunStage(ModeNumbering& n, int32_t level, bool uniform, int32_t& count, int32_t& position) {
+  if (uniform && RangeCount(gModel.HighestElement, 8192) > 1) {
+    RunUniformStageInRanges(n, level, count, position);
+    return;
+  }
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement, F = n.FaceCount;
   const NumberingArrays& a = gNumbering;
   n.EdgeMode.assign(static_cast<size_t>(H) + 1, 0);
-  n.FaceMode.assign(3 * static_cast<size_t>(F), 0);
   const int32_t faceModes = level - 2;
+  n.FaceMode.assign(static_cast<size_t>(std::max(faceModes, 0)) * static_cast<size_t>(F), 0);
   for (int32_t e = 1; e <= E; ++e) {
     int32_t* r = Record(n, e);
     if (!uniform && r[kLevelWord] != level) continue;

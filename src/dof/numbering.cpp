@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dof/constraint_store.h"
 #include "dof/dof.h"
 #include "dof/dof_common.h"
+#include "run/parallel.h"
 #include "run/run_options.h"
 
 namespace tava {
@@ -56,25 +58,77 @@ int32_t EntryAt(int32_t i, bool ordered) {
 bool PartialModel() { return gStart.PartialModelMode == 1; }
 int32_t NodePartCode(int32_t node) { return ReadStoreInt(kStoreNOD, node, NodeStore::kNodePartCode); }
 
+// The restraint merge of entry i into its word w; false when the entry is a
+// node that does not exist but carries DOFs (the run stops on it).
+bool MergeEntry(int32_t i, int32_t& w, const NumberingFlags& f, int32_t pOrder, int32_t pNodeDofCount,
+                int32_t faceCount) {
+  const ModelArrays& m = gModel;
+  if (PartialModel() && i <= m.HighestNode && NodePartCode(i) == kNodeOutsidePart) {
+    w = 0;
+  } else if (HasPCode(i, pOrder)) {
+    MergePEntry(i, w, pOrder, pNodeDofCount, faceCount, f.NumberSelectedDofsLast, f.NumberRestrainedDofs);
+  } else if (i <= m.HighestNode) {
+    if (m.NodeExists(i) == 0) {
+      if (w != 0) return false;
+    } else if (dof::RestraintRecordOf(i) != 0 || (PartialModel() && NodePartCode(i) == kNodeOnCutBoundary)) {
+      SetNodeDofStatus(i, w, f.Tolerance, f.NumberSelectedDofsLast, 0, f.NumberRestrainedDofs);
+    }
+  }
+  return true;
+}
+
+// Entries first .. last merged on worker threads, nodes before faces and
+// interiors (whose words read their corners' merged words), each range's
+// face-constraint pairs kept apart and added in entry order. Returns the
+// first entry that stops the run (0 for none); the entries after it in the
+// ranges are merged too, which the stop makes of no account.
+int32_t MergeRestraintsInRanges(int32_t first, int32_t last, const NumberingFlags& f, int32_t pOrder,
+                                int32_t pNodeDofCount, int32_t faceCount) {
+  constexpr int64_t kMinEntries = 8192;
+  const int64_t count = int64_t{last} - first + 1;
+  const int32_t ranges = RangeCount(count, kMinEntries);
+  std::vector<std::vector<int32_t>> pairs(static_cast<size_t>(ranges));
+  std::vector<int32_t> stops(static_cast<size_t>(ranges), 0);
+  int32_t* codes = gWork.NodeDofCodes.data();
+  ForEachRange(count, kMinEntries, [&](int64_t a, int64_t b, int32_t worker) {
+    CollectFacePairsInto(&pairs[static_cast<size_t>(worker)]);
+    for (int64_t k = a; k <= b; ++k) {
+      const int32_t i = first + static_cast<int32_t>(k) - 1;
+      int32_t w = codes[i - 1];
+      if (!MergeEntry(i, w, f, pOrder, pNodeDofCount, faceCount)) {
+        stops[static_cast<size_t>(worker)] = i;
+        break;
+      }
+      codes[i - 1] = w;
+    }
+    CollectFacePairsInto(nullptr);
+  });
+  for (size_t r = 0; r < stops.size(); ++r) {
+    if (stops[r] != 0) return stops[r];
+    AddFacePairs(pairs[r]);
+  }
+  return 0;
+}
+
 // The restraint merge of every entry; a node that does not exist but carries
-// DOFs stops the run.
+// DOFs stops the run. Without the record-store reads of partial models and
+// of DOFs numbered last, the entries are merged on worker threads.
 void MergeRestraints(int32_t entryCount, const NumberingFlags& f, int32_t pOrder, int32_t pNodeDofCount,
                      int32_t faceCount) {
-  const ModelArrays& m = gModel;
   Array1<int32_t>& codes = gWork.NodeDofCodes;
+  const bool storeReads = PartialModel() || f.NumberSelectedDofsLast != 0;
+  if (!storeReads && WorkerThreadCount() > 1) {
+    const int32_t nodes = std::min(entryCount, gModel.HighestNode);
+    int32_t stop = MergeRestraintsInRanges(1, nodes, f, pOrder, pNodeDofCount, faceCount);
+    if (stop == 0 && entryCount > nodes)
+      stop = MergeRestraintsInRanges(nodes + 1, entryCount, f, pOrder, pNodeDofCount, faceCount);
+    if (stop != 0) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(stop)});
+    return;
+  }
   for (int32_t i = 1; i <= entryCount; ++i) {
     int32_t w = codes(i);
-    if (PartialModel() && i <= m.HighestNode && NodePartCode(i) == kNodeOutsidePart) {
-      w = 0;
-    } else if (HasPCode(i, pOrder)) {
-      MergePEntry(i, w, pOrder, pNodeDofCount, faceCount, f.NumberSelectedDofsLast, f.NumberRestrainedDofs);
-    } else if (i <= m.HighestNode) {
-      if (m.NodeExists(i) == 0) {
-        if (w != 0) StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(i)});
-      } else if (dof::RestraintRecordOf(i) != 0 || (PartialModel() && NodePartCode(i) == kNodeOnCutBoundary)) {
-        SetNodeDofStatus(i, w, f.Tolerance, f.NumberSelectedDofsLast, 0, f.NumberRestrainedDofs);
-      }
-    }
+    if (!MergeEntry(i, w, f, pOrder, pNodeDofCount, faceCount))
+      StopWithMessage(kUndefinedNodeDofsMessage, {static_cast<float>(i)});
     codes(i) = w;
   }
 }
@@ -154,6 +208,103 @@ int32_t LocalTriad(int32_t t) {
   for (int32_t k = 1; k <= 3; ++k)
     if (d[k] != 0) d[k] = to;
   return d[1] + 10 * d[2] + 100 * d[3];
+}
+
+// The entries numbered one after the other in numbering order.
+void NumberEntriesInOrder(int32_t listMode, int32_t entryCount, bool ordered, int32_t restrainedNumbering,
+                          int32_t& equationTotal, int32_t& prescribedEquationCount, int32_t& restrainedEquationCount,
+                          int32_t& potentialCount) {
+  Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  Array1<int32_t>& codes = gWork.NodeDofCodes;
+  constexpr int32_t kAhead = 16;  // the slots of an entry this many positions on are fetched early
+  for (int32_t i = 1; i <= entryCount; ++i) {
+    if (i + kAhead <= entryCount) {
+      const int32_t ahead = EntryAt(i + kAhead, ordered);
+      if (ahead >= 1 && ahead <= entryCount) __builtin_prefetch(numbers.data() + 6 * int64_t{ahead - 1}, 1);
+    }
+    const int32_t entry = EntryAt(i, ordered);
+    if (entry < 1 || entry > entryCount) continue;
+    NumberNodeEquations(listMode, gModel.DofPerNode, entry, codes(entry), equationTotal, prescribedEquationCount,
+                        restrainedEquationCount, potentialCount, restrainedNumbering);
+  }
+}
+
+// What numbering an entry adds to the four counts of the numbering.
+struct EquationCounts {
+  int32_t Equations = 0, Prescribed = 0, Restrained = 0, Potential = 0;
+};
+
+void CountEntryEquations(int32_t entry, int32_t w, int32_t restrainedNumbering, EquationCounts& c) {
+  const int32_t n = std::min(gModel.DofPerNode, 6);
+  const Array2<int32_t>& numbers = gNumbering.EquationNumbers;
+  int32_t rest = w;
+  for (int32_t k = 1; k <= n; ++k, rest /= 10) {
+    const int32_t modes = numbers(k, entry);
+    switch (w > 0 ? rest % 10 : GetDecimalDigit(w, k)) {
+      case kDofActive:
+      case kDofSpringActive:
+        c.Equations += 1 + modes;
+        break;
+      case kDofRestrainedKept:
+        if (restrainedNumbering == 1) c.Restrained += 1;
+        break;
+      case kDofPrescribed:
+        c.Equations += 1 + modes;
+        c.Prescribed += 1;
+        break;
+      case kDofPotential:
+        c.Potential += 1;
+        break;
+      case kDofLocalPrescribed:
+        c.Equations += 1;
+        c.Prescribed += 1;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The same numbering in ranges of the numbering order on worker threads:
+// each range's counts first, then each range numbers its entries from the
+// counts of the ranges before it. Each entry must come once in the order.
+void NumberEntriesInRanges(int32_t entryCount, bool ordered, int32_t restrainedNumbering, int32_t& equationTotal,
+                           int32_t& prescribedEquationCount, int32_t& restrainedEquationCount,
+                           int32_t& potentialCount) {
+  constexpr int64_t kMinEntries = 8192;
+  const int32_t ranges = RangeCount(entryCount, kMinEntries);
+  std::vector<EquationCounts> counts(static_cast<size_t>(ranges) + 1);
+  const int32_t* codes = gWork.NodeDofCodes.data();
+  ForEachRange(entryCount, kMinEntries, [&](int64_t a, int64_t b, int32_t worker) {
+    EquationCounts c;
+    for (int64_t i = a; i <= b; ++i) {
+      const int32_t entry = EntryAt(static_cast<int32_t>(i), ordered);
+      if (entry >= 1 && entry <= entryCount) CountEntryEquations(entry, codes[entry - 1], restrainedNumbering, c);
+    }
+    counts[static_cast<size_t>(worker) + 1] = c;
+  });
+  counts[0] = {equationTotal, prescribedEquationCount, restrainedEquationCount, potentialCount};
+  for (size_t r = 1; r < counts.size(); ++r) {
+    counts[r].Equations += counts[r - 1].Equations;
+    counts[r].Prescribed += counts[r - 1].Prescribed;
+    counts[r].Restrained += counts[r - 1].Restrained;
+    counts[r].Potential += counts[r - 1].Potential;
+  }
+  ForEachRange(entryCount, kMinEntries, [&](int64_t a, int64_t b, int32_t worker) {
+    EquationCounts c = counts[static_cast<size_t>(worker)];
+    int32_t* words = gWork.NodeDofCodes.data();
+    for (int64_t i = a; i <= b; ++i) {
+      const int32_t entry = EntryAt(static_cast<int32_t>(i), ordered);
+      if (entry < 1 || entry > entryCount) continue;
+      NumberNodeEquations(0, gModel.DofPerNode, entry, words[entry - 1], c.Equations, c.Prescribed, c.Restrained,
+                          c.Potential, restrainedNumbering);
+    }
+  });
+  const EquationCounts& end = counts.back();
+  equationTotal = end.Equations;
+  prescribedEquationCount = end.Prescribed;
+  restrainedEquationCount = end.Restrained;
+  potentialCount = end.Potential;
 }
 
 }  // namespace
@@ -301,7 +452,9 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
 
   Array2<int32_t>& numbers = gNumbering.EquationNumbers;
   const int64_t slots = std::min<int64_t>(6 * int64_t{entryCount}, numbers.flat().size());
-  std::fill_n(numbers.data(), slots, 0);
+  ForEachRange(slots, 1 << 20, [&](int64_t first, int64_t last, int32_t) {
+    std::fill(numbers.data() + (first - 1), numbers.data() + last, 0);
+  });
   MergeRestraints(entryCount, flags, pOrder, pNodeDofCount, faceCount);
   if (pOrder > 0) EndPEntryMerge(pOrder, pNodeDofCount);
   if (gPass.SolverFileMode != 0) WriteNodeGraphCodes();
@@ -315,16 +468,15 @@ void NumberEquations(int32_t& pNodeDofCount, int32_t& equationTotal, int32_t& pr
   if (listMode == kListedNodesMode) MarkListedNodes();
 
   const bool ordered = (pNodeDofCount == 3 && pOrder > 0) || gStart.NodeOrderActive == 1;
-  constexpr int32_t kAhead = 16;  // the slots of an entry this many positions on are fetched early
-  for (int32_t i = 1; i <= entryCount; ++i) {
-    if (i + kAhead <= entryCount) {
-      const int32_t ahead = EntryAt(i + kAhead, ordered);
-      if (ahead >= 1 && ahead <= entryCount) __builtin_prefetch(numbers.data() + 6 * int64_t{ahead - 1}, 1);
-    }
-    const int32_t entry = EntryAt(i, ordered);
-    if (entry < 1 || entry > entryCount) continue;
-    NumberNodeEquations(listMode, m.DofPerNode, entry, codes(entry), equationTotal, prescribedEquationCount,
-                        restrainedEquationCount, potentialCount, flags.NumberRestrainedDofs);
+  // Each entry once (the identity order or the one built here): the entries
+  // can be numbered in ranges.
+  const bool distinct = !ordered || gStart.NodeOrderActive == 0;
+  if (listMode != kListedNodesMode && distinct && WorkerThreadCount() > 1) {
+    NumberEntriesInRanges(entryCount, ordered, flags.NumberRestrainedDofs, equationTotal, prescribedEquationCount,
+                          restrainedEquationCount, potentialCount);
+  } else {
+    NumberEntriesInOrder(listMode, entryCount, ordered, flags.NumberRestrainedDofs, equationTotal,
+                         prescribedEquationCount, restrainedEquationCount, potentialCount);
   }
   if (rbarPairCount > 0) {
     CoupleRotationEquations(rbarPairCount);

@@ -7,6 +7,7 @@
 // mode-node numbering (mode_nodes.cpp) and the raw slots of the store layer.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "dof/dof.h"
 #include "dof/dof_common.h"
+#include "run/parallel.h"
 
 namespace tava {
 namespace {
@@ -24,6 +26,7 @@ constexpr float kPTolerance = 1.0E-7f;
 constexpr int32_t kTetraOrderLimit = 5;  // the face and interior modes go up to order 5
 constexpr int32_t kEdgeOrderLimit = 10;  // the edge family's last order
 constexpr int32_t kFaceCodeBase = 20, kInteriorCodeBase = 30;
+constexpr int64_t kMinElements = 8192;  // the fewest elements a worker thread takes
 
 // Corners of TETRA10 face j: the other three vertices in ascending order.
 constexpr int32_t kFaceCorners[5][3] = {{0, 0, 0}, {2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
@@ -33,6 +36,7 @@ constexpr int32_t kFaceMidNodes[5][3] = {{0, 0, 0}, {6, 9, 10}, {7, 8, 10}, {5, 
 // The pairs of the face-constraint file, written with their count once the
 // merge is over.
 std::vector<int32_t> gFacePairs;
+thread_local std::vector<int32_t>* tFacePairs = nullptr;  // a range's own list while the merge runs in ranges
 
 int32_t PCodeOf(int64_t entry) {
   const Array1<int32_t>& codes = gNumbering.EntryPCodes;
@@ -70,37 +74,20 @@ void RequireEntryRoom(int64_t entryCount) {
   }
 }
 
-// The faces met so far, listed at their lowest corner: the other two corners
-// and the face number, in a run per node sized from the element lists, so
-// that a face is found among the few faces of its lowest corner.
-class FaceFinder {
- public:
-  void Reserve(const std::vector<int32_t>& facesAtNode) {
-    start_.assign(facesAtNode.size() + 1, 0);
-    for (size_t n = 0; n < facesAtNode.size(); ++n) start_[n + 1] = start_[n] + facesAtNode[n];
-    used_.assign(facesAtNode.size(), 0);
-    records_.resize(static_cast<size_t>(start_.back()));
-  }
-  // The face with these corners, or 0 when it is new (then it is listed as next).
-  int32_t FindOrAdd(int32_t a, int32_t b, int32_t c, int32_t next) {
-    int32_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
-    const int32_t mid = a + b + c - lo - hi;
-    const size_t first = static_cast<size_t>(start_[static_cast<size_t>(lo)]);
-    int32_t& used = used_[static_cast<size_t>(lo)];
-    for (size_t i = first; i < first + static_cast<size_t>(used); ++i)
-      if (records_[i].Mid == mid && records_[i].High == hi) return records_[i].Face;
-    records_[first + static_cast<size_t>(used++)] = {mid, hi, next};
-    return 0;
-  }
-
- private:
-  struct Record {
-    int32_t Mid, High, Face;
-  };
-  std::vector<int64_t> start_;
-  std::vector<int32_t> used_;
-  std::vector<Record> records_;
+// The working lists of the face set-up, kept from pass to pass with their
+// room so that a pass after the first reuses pages already in place; each
+// use sets every word it reads.
+struct FaceBuffers {
+  std::vector<int32_t> FacesAtNode, Highest, Anchors, LastElement, Creator, LastOccurrence, FaceOf;
+  std::vector<int32_t> FaceStart, InnerStart, Faces, Inner, Nodes, Tree, Placed;
+  std::vector<int64_t> Start;
+  std::vector<uint64_t> FreePlaces;
+  std::vector<std::array<int32_t, 3>> Records;
 };
+FaceBuffers& Buffers() {
+  static FaceBuffers* buffers = new FaceBuffers;
+  return *buffers;
+}
 
 // The highest node of each element's TetraNodes row (0 for other elements).
 int32_t HighestTetraNode(int32_t e) {
@@ -110,52 +97,140 @@ int32_t HighestTetraNode(int32_t e) {
 }
 
 // Faces found and created element by element; anchors[k] = h(e) of the
-// element that created face k + 1.
+// element that created face k + 1, lastElement[k] the last element that has
+// it. Occurrence o = 4 (e - 1) + j - 1 is face j of element e. A face is
+// created by its first occurrence in element order, so the occurrences are
+// listed at their lowest corner, each node's list is put in occurrence order
+// and scanned for the first occurrence of each corner triple; the creators
+// in occurrence order are the faces in creation order. Every step but the
+// prefix sums runs on worker threads, each node's list on one of them.
 void FindFaces(int32_t& faceCount, std::vector<int32_t>& anchors, std::vector<int32_t>& highest) {
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
   NumberingArrays& a = gNumbering;
+  FaceBuffers& w = Buffers();
   std::fill_n(a.ElementFaces.data(), a.ElementFaces.flat().size(), 0);
   faceCount = 0;
-  highest.assign(static_cast<size_t>(E) + 1, 0);
-  anchors.clear();
-  // Room at each node for the faces whose lowest corner it is.
-  std::vector<int32_t> facesAtNode(static_cast<size_t>(H) + 1, 0);
-  for (int32_t e = 1; e <= E; ++e) {
-    const int32_t h = HighestTetraNode(e);
-    highest[static_cast<size_t>(e)] = h;
-    if (h == 0) continue;
-    for (int32_t j = 1; j <= 4; ++j) {
-      const int32_t* local = kFaceCorners[j];
-      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
-      if (A != 0 && B != 0 && C != 0) facesAtNode[static_cast<size_t>(std::min({A, B, C}))] += 1;
-    }
-  }
-  FaceFinder finder;
-  finder.Reserve(facesAtNode);
-  Array1<int32_t>& table = a.FaceTable.flat();
-  for (int32_t e = 1; e <= E; ++e) {
-    const int32_t h = highest[static_cast<size_t>(e)];
-    if (h == 0) continue;
-    for (int32_t j = 1; j <= 4; ++j) {
-      const int32_t* local = kFaceCorners[j];
-      const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
-      if (A == 0 || B == 0 || C == 0) continue;  // an absent corner makes no face
-      const int32_t f = finder.FindOrAdd(A, B, C, faceCount + 1);
-      if (f != 0) {
-        a.ElementFaces(j, e) = H + f;
-        continue;
+  highest.resize(static_cast<size_t>(E) + 1);
+  highest[0] = 0;
+  const size_t occurrences = 4 * static_cast<size_t>(std::max(E, 0));
+  std::vector<int32_t>& creator = w.Creator;  // creator[o]: the first occurrence of o's face, -1 for no face
+  creator.resize(occurrences);
+  // The three corners of an occurrence, lowest first; false when one is absent.
+  auto corners = [&](int64_t o, int32_t& lo, int32_t& mid, int32_t& hi) {
+    const int64_t e = o / 4 + 1;
+    const int32_t* local = kFaceCorners[o % 4 + 1];
+    const int32_t A = a.TetraNodes(local[0], e), B = a.TetraNodes(local[1], e), C = a.TetraNodes(local[2], e);
+    lo = std::min({A, B, C});
+    hi = std::max({A, B, C});
+    mid = A + B + C - lo - hi;
+    return lo != 0;
+  };
+  // Room at each node for the occurrences whose lowest corner it is.
+  std::vector<int32_t>& facesAtNode = w.FacesAtNode;
+  facesAtNode.assign(static_cast<size_t>(H) + 1, 0);
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e) {
+      const int32_t h = HighestTetraNode(static_cast<int32_t>(e));
+      highest[static_cast<size_t>(e)] = h;
+      for (int64_t o = 4 * (e - 1); o < 4 * e; ++o) {
+        int32_t lo = 0, mid = 0, hi = 0;
+        creator[static_cast<size_t>(o)] = -1;
+        if (h == 0 || !corners(o, lo, mid, hi)) continue;  // an absent corner makes no face
+        std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(lo)]).fetch_add(1, std::memory_order_relaxed);
       }
-      faceCount += 1;
-      const int32_t entry = H + faceCount;
-      a.ElementFaces(j, e) = entry;
-      const int64_t row = 4 * int64_t{faceCount - 1};
-      table(row + 1) = entry;
-      table(row + 2) = A;
-      table(row + 3) = B;
-      table(row + 4) = C;
-      anchors.push_back(h);
     }
+  });
+  std::vector<int64_t>& start = w.Start;
+  start.resize(static_cast<size_t>(H) + 2);
+  start[0] = 0;
+  for (size_t n = 0; n <= static_cast<size_t>(H); ++n) start[n + 1] = start[n] + facesAtNode[n];
+  // The lists: occurrence, middle and highest corner.
+  std::vector<std::array<int32_t, 3>>& listed = w.Records;
+  listed.resize(static_cast<size_t>(start.back()));
+  facesAtNode.assign(static_cast<size_t>(H) + 1, 0);  // now the fill of each list
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      int32_t lo = 0, mid = 0, hi = 0;
+      if (highest[static_cast<size_t>(o / 4 + 1)] == 0 || !corners(o, lo, mid, hi)) continue;
+      const int32_t at =
+          std::atomic_ref<int32_t>(facesAtNode[static_cast<size_t>(lo)]).fetch_add(1, std::memory_order_relaxed);
+      listed[static_cast<size_t>(start[static_cast<size_t>(lo)] + at)] = {static_cast<int32_t>(o), mid, hi};
+    }
+  });
+  std::vector<int32_t>& lastOf = w.LastOccurrence;  // lastOf[o]: the last occurrence of creator o's face
+  lastOf.resize(occurrences);
+  ForEachRange(H, 4 * kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t n = first; n <= last; ++n) {
+      auto* begin = listed.data() + start[static_cast<size_t>(n)];
+      auto* end = listed.data() + start[static_cast<size_t>(n) + 1];
+      // Mostly in order already: each thread lists its elements in order.
+      for (auto* i = begin + (begin != end ? 1 : 0); i < end; ++i)
+        for (auto* k = i; k != begin && (*(k - 1))[0] > (*k)[0]; --k) std::swap(*(k - 1), *k);
+      for (auto* i = begin; i != end; ++i) {
+        auto* j = begin;
+        while (j != i && ((*j)[1] != (*i)[1] || (*j)[2] != (*i)[2])) ++j;
+        const int32_t c = j == i ? (*i)[0] : creator[static_cast<size_t>((*j)[0])];
+        creator[static_cast<size_t>((*i)[0])] = c;
+        lastOf[static_cast<size_t>(c)] = (*i)[0];
+      }
+    }
+  });
+  // Face numbers of the creators, in occurrence order: counts by range, then
+  // each range numbers its own from the count before it.
+  const int32_t ranges = RangeCount(E, kMinElements);
+  std::vector<int32_t> before(static_cast<size_t>(ranges) + 1, 0);
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    int32_t count = 0;
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) count += creator[static_cast<size_t>(o)] == o ? 1 : 0;
+    before[static_cast<size_t>(r) + 1] = count;
+  });
+  for (size_t r = 1; r < before.size(); ++r) before[r] += before[r - 1];
+  faceCount = before.back();
+  anchors.resize(static_cast<size_t>(faceCount));
+  std::vector<int32_t>& lastElement = w.LastElement;
+  lastElement.resize(static_cast<size_t>(faceCount));
+  std::vector<int32_t>& faceOf = w.FaceOf;  // faceOf[o]: the face number of creator o
+  faceOf.resize(occurrences);
+  Array1<int32_t>& table = a.FaceTable.flat();
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t r) {
+    int32_t face = before[static_cast<size_t>(r)];
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      if (creator[static_cast<size_t>(o)] != o) continue;
+      faceOf[static_cast<size_t>(o)] = ++face;
+      const int64_t e = o / 4 + 1;
+      const int32_t* local = kFaceCorners[o % 4 + 1];
+      const int64_t row = 4 * int64_t{face - 1};
+      table(row + 1) = H + face;
+      for (int32_t i = 0; i < 3; ++i) table(row + 2 + i) = a.TetraNodes(local[i], e);
+      anchors[static_cast<size_t>(face - 1)] = highest[static_cast<size_t>(e)];
+      lastElement[static_cast<size_t>(face - 1)] = lastOf[static_cast<size_t>(o)] / 4 + 1;
+    }
+  });
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t o = 4 * (first - 1); o < 4 * last; ++o) {
+      const int32_t c = creator[static_cast<size_t>(o)];
+      if (c >= 0) a.ElementFaces(o % 4 + 1, o / 4 + 1) = H + faceOf[static_cast<size_t>(c)];
+    }
+  });
+}
+
+// The p-codes of element e's faces (those that writes(face) lets it write)
+// and of its interior, entry base + e.
+template <typename FaceFilter>
+void SetElementPCodes(int32_t e, int32_t base, const FaceFilter& writes) {
+  NumberingArrays& a = gNumbering;
+  int32_t highest = 0;
+  for (int32_t j = 1; j <= 4; ++j) {
+    int32_t q = 0;
+    for (int32_t mid : kFaceMidNodes[j]) {
+      const int32_t n = a.TetraNodes(mid, e);
+      if (n != 0) q = std::max(q, std::max(PCodeOf(n), 0));
+    }
+    const int32_t f = a.ElementFaces(j, e);
+    if (f != 0 && writes(f)) a.EntryPCodes(f) = kFaceCodeBase + q;
+    highest = std::max(highest, q);
   }
+  a.EntryPCodes(int64_t{base} + e) = kInteriorCodeBase + highest;
 }
 
 // Identity order of the nodes when the pass is not renumbered.
@@ -164,35 +239,73 @@ void StartNodeOrder() {
   for (int32_t i = 1; i <= gModel.HighestNode; ++i) gNumbering.NodeOrder(i) = i;
 }
 
+// The set bits of a word, without the library call that a build for any
+// x86-64 makes of the builtin.
+int32_t BitCount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int32_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The position of the n-th set bit (n from 1) of a word that has n or more.
+int32_t NthSetBit(uint64_t word, int32_t n) {
+  int32_t base = 0;
+  for (int32_t half = 32; half >= 8; half /= 2) {  // narrow down to a byte
+    const int32_t low = BitCount(word & ((uint64_t{1} << half) - 1));
+    if (n > low) {
+      n -= low;
+      word >>= half;
+      base += half;
+    }
+  }
+  for (;; word &= word - 1)
+    if (--n == 0) return base + __builtin_ctzll(word);
+}
+
 // Where a list of insertions into NodeOrder ends up: insertion k puts its
 // entry at position anchor + 1 of the list as it stands and moves the rest
 // up. The last insertion keeps its place; earlier ones take the free places
-// left, found from the back through a tree of free-place counts.
+// left, found from the back: a bit per place, and a tree of the free-place
+// counts of the 64-place words, small enough to stay in cache.
 void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
   const int32_t H = gModel.HighestNode;
   const int64_t total = int64_t{H} + static_cast<int64_t>(anchors.size());
-  std::vector<int32_t> tree(static_cast<size_t>(total) + 1, 0);
-  for (int64_t i = 1; i <= total; ++i) {  // every place free: tree of ones
-    tree[static_cast<size_t>(i)] += 1;
-    const int64_t up = i + (i & -i);
-    if (up <= total) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(i)];
-  }
+  const int64_t words = (total + 63) / 64;
+  std::vector<uint64_t>& open = Buffers().FreePlaces;
+  open.assign(static_cast<size_t>(words), ~uint64_t{0});
+  if (total % 64 != 0) open.back() = (uint64_t{1} << (total % 64)) - 1;
   int64_t top = 1;
-  while (top * 2 <= total) top *= 2;
-  std::vector<int32_t> placed(static_cast<size_t>(total) + 1, 0);
-  for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
-    int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, at = 0;
-    for (int64_t step = top; step > 0; step /= 2) {  // the want-th free place
-      if (at + step <= total && tree[static_cast<size_t>(at + step)] < want) {
-        at += step;
-        want -= tree[static_cast<size_t>(at)];
-      }
-    }
-    at += 1;
-    placed[static_cast<size_t>(at)] = firstEntry + static_cast<int32_t>(k) - 1;
-    for (int64_t i = at; i <= total; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
+  while (top * 2 <= words) top *= 2;
+  // tree[w]: Fenwick sums of free places by word, 1-based, padded to 2 top
+  // with counts no search passes, so that the search needs no bounds test.
+  std::vector<int32_t>& tree = Buffers().Tree;
+  tree.assign(static_cast<size_t>(2 * top), 0);
+  for (int64_t w = 1; w <= words; ++w) {
+    tree[static_cast<size_t>(w)] += BitCount(open[static_cast<size_t>(w - 1)]);
+    const int64_t up = w + (w & -w);
+    if (up <= words) tree[static_cast<size_t>(up)] += tree[static_cast<size_t>(w)];
   }
-  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  for (int64_t w = words + 1; w < 2 * top; ++w) tree[static_cast<size_t>(w)] = INT32_MAX;
+  std::vector<int32_t>& placed = Buffers().Placed;
+  placed.assign(static_cast<size_t>(total) + 1, 0);
+  for (int64_t k = static_cast<int64_t>(anchors.size()); k >= 1; --k) {
+    int64_t want = int64_t{anchors[static_cast<size_t>(k - 1)]} + 1, w = 0;
+    for (int64_t step = top; step > 0; step /= 2) {  // the word holding the want-th free place
+      const int64_t next = w + step;
+      const int32_t below = tree[static_cast<size_t>(next)];
+      const bool past = below < want;  // without a branch: the way down is not foreseeable
+      w = past ? next : w;
+      want = past ? want - below : want;
+    }
+    uint64_t& bits = open[static_cast<size_t>(w)];
+    const int32_t bit = NthSetBit(bits, static_cast<int32_t>(want));
+    bits &= ~(uint64_t{1} << bit);
+    placed[static_cast<size_t>(64 * w + bit + 1)] = firstEntry + static_cast<int32_t>(k) - 1;
+    for (int64_t i = w + 1; i <= words; i += i & -i) tree[static_cast<size_t>(i)] -= 1;
+  }
+  std::vector<int32_t>& nodes = Buffers().Nodes;
+  nodes.resize(static_cast<size_t>(H) + 1);
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   int32_t next = 1;
   for (int64_t i = 1; i <= total; ++i)
@@ -207,7 +320,10 @@ void InsertAtAnchors(const std::vector<int32_t>& anchors, int32_t firstEntry) {
 void InsertFacesAndInteriors(const std::vector<int32_t>& anchors, const std::vector<int32_t>& highest,
                              int32_t nodeAndFaceCount) {
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
-  std::vector<int32_t> faceStart(static_cast<size_t>(H) + 2, 0), innerStart(static_cast<size_t>(H) + 2, 0);
+  std::vector<int32_t>& faceStart = Buffers().FaceStart;
+  std::vector<int32_t>& innerStart = Buffers().InnerStart;
+  faceStart.assign(static_cast<size_t>(H) + 2, 0);
+  innerStart.assign(static_cast<size_t>(H) + 2, 0);
   for (int32_t x : anchors) faceStart[static_cast<size_t>(x)] += 1;
   for (int32_t e = 1; e <= E; ++e) innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])] += 1;
   int32_t runF = 0, runI = 0;
@@ -218,14 +334,18 @@ void InsertFacesAndInteriors(const std::vector<int32_t>& anchors, const std::vec
     runF += f;
     runI += i;
   }
-  std::vector<int32_t> faces(anchors.size()), inner(static_cast<size_t>(E));
+  std::vector<int32_t>& faces = Buffers().Faces;
+  std::vector<int32_t>& inner = Buffers().Inner;
+  faces.resize(anchors.size());
+  inner.resize(static_cast<size_t>(E));
   for (size_t k = 0; k < anchors.size(); ++k)
     faces[static_cast<size_t>(faceStart[static_cast<size_t>(anchors[k])]++)] = H + static_cast<int32_t>(k) + 1;
   for (int32_t e = 1; e <= E; ++e)
     inner[static_cast<size_t>(innerStart[static_cast<size_t>(highest[static_cast<size_t>(e)])]++)] =
         nodeAndFaceCount + e;
   // faceStart[x] and innerStart[x] now end the runs of x.
-  std::vector<int32_t> nodes(static_cast<size_t>(H) + 1);
+  std::vector<int32_t>& nodes = Buffers().Nodes;
+  nodes.resize(static_cast<size_t>(H) + 1);
   for (int32_t i = 1; i <= H; ++i) nodes[static_cast<size_t>(i)] = gNumbering.NodeOrder(i);
   Array1<int32_t>& order = gNumbering.NodeOrder;
   int64_t at = 1;
@@ -243,7 +363,8 @@ void BuildFaces(bool inLine, int32_t& faceCount, int32_t& faceCountCopy, int32_t
   const int32_t H = gModel.HighestNode, E = gModel.HighestElement;
   StartNodeOrder();
   nodeAndFaceCount = H;
-  std::vector<int32_t> anchors, highest;
+  std::vector<int32_t>& anchors = Buffers().Anchors;
+  std::vector<int32_t>& highest = Buffers().Highest;
   FindFaces(faceCount, anchors, highest);
   faceCountCopy = faceCount;
   nodeAndFaceCount = H + faceCount;
@@ -257,7 +378,15 @@ void BuildFaces(bool inLine, int32_t& faceCount, int32_t& faceCountCopy, int32_t
   }
   entryCount = static_cast<int32_t>(entries);
   for (int64_t i = int64_t{H} + 1; i <= entries; ++i) gNumbering.EntryPCodes(i) = 0;
-  for (int32_t e = 1; e <= E; ++e) SetFacePCodes(e, nodeAndFaceCount);
+  // Element by element on worker threads: a face shared by elements takes
+  // its code from the last of them, as when the elements go in order.
+  const std::vector<int32_t>& lastElement = Buffers().LastElement;
+  ForEachRange(E, kMinElements, [&](int64_t first, int64_t last, int32_t) {
+    for (int64_t e = first; e <= last; ++e)
+      SetElementPCodes(static_cast<int32_t>(e), nodeAndFaceCount, [&](int32_t face) {
+        return lastElement[static_cast<size_t>(face - H - 1)] == e;
+      });
+  });
 }
 
 int32_t OpenFaceConstraintFile() {
@@ -371,19 +500,7 @@ void BuildTetraFacesAndInteriors(int32_t& faceCount, int32_t& faceCountCopy, int
 }
 
 void SetFacePCodes(int32_t e, int32_t base) {
-  NumberingArrays& a = gNumbering;
-  int32_t highest = 0;
-  for (int32_t j = 1; j <= 4; ++j) {
-    int32_t q = 0;
-    for (int32_t mid : kFaceMidNodes[j]) {
-      const int32_t n = a.TetraNodes(mid, e);
-      if (n != 0) q = std::max(q, std::max(PCodeOf(n), 0));
-    }
-    const int32_t f = a.ElementFaces(j, e);
-    if (f != 0) a.EntryPCodes(f) = kFaceCodeBase + q;
-    highest = std::max(highest, q);
-  }
-  a.EntryPCodes(int64_t{base} + e) = kInteriorCodeBase + highest;
+  SetElementPCodes(e, base, [](int32_t) { return true; });
 }
 
 void SetPNodeDofStatus(int32_t& w, int32_t pOrder, int32_t modeStep, int32_t d, int32_t entry, int32_t,
@@ -476,10 +593,14 @@ void AppendFaceConstraint(int32_t face, int32_t cornerA, int32_t cornerB, int32_
   for (int32_t i = 1; i < 3; ++i)
     if (count[i] < count[chosen]) chosen = i;
   if (r[chosen].System >= 1 && shared >= 1 && count[chosen] <= 2) {
-    gFacePairs.push_back(face);
-    gFacePairs.push_back(node[chosen]);
+    std::vector<int32_t>& pairs = tFacePairs != nullptr ? *tFacePairs : gFacePairs;
+    pairs.push_back(face);
+    pairs.push_back(node[chosen]);
   }
 }
+
+void CollectFacePairsInto(std::vector<int32_t>* sink) { tFacePairs = sink; }
+void AddFacePairs(const std::vector<int32_t>& pairs) { gFacePairs.insert(gFacePairs.end(), pairs.begin(), pairs.end()); }
 
 bool HasPCode(int32_t entry, int32_t pOrder) { return pOrder > 0 && PCodeOf(entry) >= 1; }
 

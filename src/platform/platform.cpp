@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,23 @@ bool FileExists(const char* path) { return g_files->Exists(path); }
 bool IsNonRegularFile(const char* path) {
   struct stat st;
   return path != nullptr && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool IdentifyFile(FileHandle file, FileIdentity& identity) {
+  struct stat st;
+  if (g_files != &kPosix || file < 0 || ::fstat(file, &st) != 0) return false;
+  identity.Device = static_cast<uint64_t>(st.st_dev);
+  identity.Inode = static_cast<uint64_t>(st.st_ino);
+  identity.Size = st.st_size;
+  return true;
+}
+const void* MapFileForReading(FileHandle file, int64_t length) {
+  if (g_files != &kPosix || file < 0 || length <= 0) return nullptr;
+  void* view = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, file, 0);
+  return view == MAP_FAILED ? nullptr : view;
+}
+void UnmapFile(const void* view, int64_t length) {
+  if (view != nullptr && length > 0) ::munmap(const_cast<void*>(view), static_cast<size_t>(length));
 }
 
 // ------------------------------------------------------------ host services

@@ -44,6 +44,21 @@ bool FileExists(const char* path);
 // device, a folder): the opens above refuse such a file without blocking.
 bool IsNonRegularFile(const char* path);
 
+// A read-only view of a whole open file, shared with the file's page cache so
+// that whatever is written to the file later shows in it. Only the POSIX layer
+// maps: while other file services are in place MapFileForReading gives null
+// and the caller reads through ReadFileAt. The view outlives the handle; a
+// part of it beyond a later end of the file must not be touched.
+struct FileIdentity {
+  uint64_t Device = 0, Inode = 0;
+  int64_t Size = -1;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The device, inode and length of the open file; false when unknown.
+bool IdentifyFile(FileHandle file, FileIdentity& identity);
+const void* MapFileForReading(FileHandle file, int64_t length);
+void UnmapFile(const void* view, int64_t length);
+
 // The file services as a table, so that a test can put a failing layer in
 // their place. SetFileServices(nullptr) restores the POSIX layer.
 struct FileServices {

@@ -52,31 +52,58 @@ int32_t LoadBlockWord(int32_t setCode, int32_t lc) {
 
 using ValueText = std::array<char, kValueText>;
 
+// The G10.4 texts of the values laid out last, by the bits of the value: a
+// load table repeats few values (a uniform load has one per case), so that
+// most of its texts are laid out once and copied afterwards.
+class ValueTextCache {
+ public:
+  const ValueText& Text(double value) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    Entry& e = entries_[slot];
+    if (!e.Filled || e.Bits != bits) {
+      e.Text.fill(' ');
+      FormatGeneralText(e.Text, kValueText, 4, value);  // ( G10.4 )
+      e.Bits = bits;
+      e.Filled = true;
+    }
+    return e.Text;
+  }
+
+ private:
+  static constexpr int kSlotBits = 6;
+  struct Entry {
+    uint64_t Bits = 0;
+    bool Filled = false;
+    ValueText Text;
+  };
+  std::array<Entry, size_t{1} << kSlotBits> entries_{};
+};
+
 // A component's text: blank, or its value in G10.4.
-ValueText LoadText(double value, bool shown) {
+ValueText LoadText(ValueTextCache& cache, double value, bool shown) {
+  if (shown && value != 0.0) return cache.Text(value);
   ValueText text;
   text.fill(' ');
-  if (shown && value != 0.0) FormatGeneralText(text, kValueText, 4, value);  // ( G10.4 )
   return text;
 }
 
-// The line of ( 1X Iw 1X I3 6( 1X A10 ) ): key, system and the six texts.
-// Every field places its characters, so the line is the blank of its 1X and
-// the text after it, as WriteReportText writes it.
-void WriteLoadLine(int32_t unit, int32_t keyWidth, int32_t key, int32_t system,
-                   const std::array<ValueText, kDofPerNode>& texts) {
-  std::array<char, 8 + 1 + 3 + kDofPerNode * (1 + kValueText)> line;
-  const size_t width = static_cast<size_t>(keyWidth);
-  FormatIntegerText(std::span<char>(line.data(), width), keyWidth, key);
-  char* at = line.data() + width;
+// The line of ( 1X Iw 1X I3 6( 1X A10 ) ) (w = 7 or 8): key, system and the
+// six texts. Every field places its characters, so the line is the blank of
+// its 1X and the fields after it.
+template <int32_t KeyWidth>
+void WriteLoadLine(int32_t unit, int32_t key, int32_t system, const std::array<ValueText, kDofPerNode>& texts) {
+  std::array<char, 1 + KeyWidth + 1 + 3 + kDofPerNode * (1 + kValueText)> line;
+  char* at = line.data();
   *at++ = ' ';
-  FormatIntegerText(std::span<char>(at, 3), 3, system);
-  at += 3;
+  at = PutIntegerField<KeyWidth>(at, key);
+  *at++ = ' ';
+  at = PutIntegerField<3>(at, system);
   for (const ValueText& text : texts) {
     *at++ = ' ';
     at = std::copy(text.begin(), text.end(), at);
   }
-  WriteReportText(unit, std::string_view(line.data(), static_cast<size_t>(at - line.data())));
+  WriteReportLine(unit, std::string_view(line.data(), line.size()));
 }
 
 // The system of an element pressure: its SystemIndex entry, or 0.
@@ -106,6 +133,7 @@ void PrintConcentratedNodalLoads() {
                        " / 4X 'NODE' 1X ' CS' 1X 'FX' 9X 'FY' 9X 'FZ' 9X 'MX' 9X 'MY' 9X 'MZ' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
+    ValueTextCache cache;
     NodalLoadEntry entry;  // filled by every call that finds an entry
     // Only the keys with a record can give an entry: the scan goes from one to the next.
     for (int32_t n = NextNodalLoadKey(gModel.HighestNode, 1); n >= 1 && n <= gModel.NodalLoadCount;
@@ -116,8 +144,8 @@ void PrintConcentratedNodalLoads() {
       std::array<ValueText, kDofPerNode> texts;
       for (int32_t k = 1; k <= kDofPerNode; ++k)
         texts[static_cast<size_t>(k - 1)] =
-            LoadText(entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
-      WriteLoadLine(unit, 7, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
+            LoadText(cache, entry.Values[k - 1], !curves || entry.HeadWords[k - 1] == lc);
+      WriteLoadLine<7>(unit, n, entry.BlockWord0, texts);  // ( 1X I7 1X I3 6( 1X A10 ) )
     }
   }
   if (partial) CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
@@ -142,6 +170,7 @@ void PrintElementPressures() {
                        " 1X ' CS' 2X 'FACE_1' 5X 'FACE_2' 5X 'FACE_3' 5X 'FACE_4' 5X 'FACE_5' 5X 'FACE_6' )",
                        {lc});
     const int32_t word = LoadBlockWord(setCode, lc);
+    ValueTextCache cache;
     for (int32_t e = NextElementPressureKey(gModel.HighestElement, 1); e >= 1 && e <= gModel.HighestPressureElement;
          e = e < gModel.HighestPressureElement ? NextElementPressureKey(gModel.HighestElement, e + 1) : 0) {
       if (partial && (e > gModel.ElementFlags.size() || gModel.ElementFlags(e) != -1)) continue;
@@ -149,9 +178,10 @@ void PrintElementPressures() {
       if (ReadElementPressure(gModel.HighestElement, e, word, entry) == 0 || entry == nullptr) continue;
       std::array<ValueText, kDofPerNode> texts;
       for (int32_t k = 1; k <= kDofPerNode; ++k)
-        texts[static_cast<size_t>(k - 1)] = LoadText(entry->Values[k - 1], !curves || entry->Head[k] == lc);
+        texts[static_cast<size_t>(k - 1)] =
+            LoadText(cache, entry->Values[k - 1], !curves || entry->Head[k] == lc);
       // ( 1X I8 1X I3 6( 1X A10 ) )
-      WriteLoadLine(unit, 8, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
+      WriteLoadLine<8>(unit, e, PressureSystem(std::bit_cast<int32_t>(entry->Values[6])), texts);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "report/echo_support.h"
+#include "report/line_blocks.h"
 #include "report/report.h"
 #include "run/run.h"
 #include "run/run_options.h"
@@ -38,11 +39,13 @@ int32_t BoundaryCode(int32_t n, int32_t k) {
 
 }  // namespace
 
+namespace {
+
 // The node line ( 1X I8 6( 1X I3 ) 3( 2X G12.5 ) ) with n, its six codes and
-// X, Y, Z, laid out field by field: every field places its characters.
-void WriteNodeLine(int32_t unit, int32_t n) {
-  char line[1 + 8 + kDofPerNode * 4 + 3 * 14];
-  char* at = line;
+// X, Y, Z, laid out field by field from `at`: every field places its
+// characters. Returns the end of the line.
+constexpr size_t kNodeLineLength = 1 + 8 + kDofPerNode * 4 + 3 * 14;
+char* LayOutNodeLine(char* at, int32_t n) {
   *at++ = ' ';
   at = PutIntegerField<8>(at, n);
   for (int32_t k = 1; k <= kDofPerNode; ++k) {
@@ -54,7 +57,18 @@ void WriteNodeLine(int32_t unit, int32_t n) {
     *at++ = ' ';
     at = PutGeneralField(at, 12, 5, x);
   }
-  WriteReportLine(unit, std::string_view(line, static_cast<size_t>(at - line)));
+  return at;
+}
+
+// Nodes per block of the node table.
+constexpr int64_t kNodesPerBlock = 4096;
+
+}  // namespace
+
+void WriteNodeLine(int32_t unit, int32_t n) {
+  char line[kNodeLineLength];
+  char* end = LayOutNodeLine(line, n);
+  WriteReportLine(unit, std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 namespace {
@@ -75,13 +89,28 @@ void PrintNodalInputData() {
                    "( / / 'Nodal input data' / 16( '-' ) / 5X 'NODE' 2X 'BOUNDARY CONDITION CODES' 10X"
                    " 'NODAL POINT COORDI' 'NATES' / 11X ' (0 = FREE ; 1 = FIXED)' 2X 41( '-' )"
                    " / 12X 'X' 3X 'Y' 3X 'Z' 2X 'XX' 2X 'YY' 2X 'ZZ' 9X 'X' 13X 'Y' 13X 'Z' )");
-  const bool partial = gStart.PartialModelMode != 0;
+  if (gStart.PartialModelMode == 0) {
+    // A node's line depends on the model and numbering arrays alone.
+    const int64_t highest = gModel.HighestNode;
+    WriteBlocksInOrder(
+        unit, (highest + kNodesPerBlock - 1) / kNodesPerBlock, BlocksInFlight(), [](int64_t) { return true; },
+        [highest](int64_t b, ReportLineBlock& block) {
+          const int64_t last = std::min(highest, (b + 1) * kNodesPerBlock);
+          for (int64_t item = b * kNodesPerBlock + 1; item <= last; ++item) {
+            const int32_t n = static_cast<int32_t>(item);
+            if (!NodeIsPresent(n)) continue;
+            block.EndLine(LayOutNodeLine(block.Room(kNodeLineLength + 2), n));
+          }
+        });
+    return;
+  }
+  // The partial model's filter reads .NOD: node by node on this thread.
   for (int32_t n = 1; n <= gModel.HighestNode; ++n) {
     if (!NodeIsPresent(n)) continue;
-    if (partial && ReadStoreInt(kStoreNOD, n, NodeStore::kNodePartCode) == kNodeOutsidePart) continue;
+    if (ReadStoreInt(kStoreNOD, n, NodeStore::kNodePartCode) == kNodeOutsidePart) continue;
     WriteNodeLine(unit, n);
   }
-  if (partial) CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
+  CloseStoreFile(kStoreNOD, kCloseRewritingHeader);
 }
 
 void PrintRestraintCodes() {

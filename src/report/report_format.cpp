@@ -584,12 +584,16 @@ bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& 
   static constexpr double kNegativePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
                                                1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
                                                1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21};
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   if (d < 1 || d > 9 || !(magnitude >= 1e-20 && magnitude < 1e20)) return false;
   // The decimal exponent from the binary one, then checked against the power
   // of ten above it (1e-n is inexact, but only decides between neighbours;
   // a wrong guess shows in the range check of the scaled value below).
   const int32_t binary = static_cast<int32_t>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-  int32_t e = static_cast<int32_t>(std::floor(binary * 0.30102999566398120));
+  int32_t e = (binary * 78913) >> 18;  // floor(binary * log10(2)), exact for these exponents
   const auto power = [](int32_t n) { return n >= 0 ? kPowers[n] : kNegativePowers[-n]; };
   if (magnitude >= power(e + 1)) ++e;
   const int32_t shift = d - 1 - e;
@@ -597,20 +601,23 @@ bool RoundToSignificantFast(double magnitude, int32_t d, char* digits, int32_t& 
   double y = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
   const double low = kPowers[d - 1], high = kPowers[d];
   if (y < low - 0.5 || y >= high) return false;  // e was one off: the exact path decides
-  const double below = std::floor(y);
-  const double fraction = y - below;
+  const uint32_t truncated = static_cast<uint32_t>(y);  // y lies in [0.5, 1e9): the cut is the floor
+  const double fraction = y - static_cast<double>(truncated);
   if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  double r = fraction > 0.5 ? below + 1.0 : below;
-  if (r < low) return false;
-  if (r >= high) {  // rounded up to the next power of ten
-    r = low;
+  uint32_t v = truncated + (fraction > 0.5 ? 1u : 0u);
+  if (static_cast<double>(v) < low) return false;
+  if (static_cast<double>(v) >= high) {  // rounded up to the next power of ten
+    v = static_cast<uint32_t>(low);
     ++e;
   }
-  uint32_t v = static_cast<uint32_t>(r);
-  for (int32_t i = d - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  int32_t i = d;  // the digits two at a time from the right
+  while (i >= 2) {
+    const uint32_t pair = 2 * (v % 100);
+    v /= 100;
+    digits[--i] = kPairs[pair + 1];
+    digits[--i] = kPairs[pair];
   }
+  if (i == 1) digits[0] = static_cast<char>('0' + v);
   exponent = e;
   return true;
 }
@@ -899,12 +906,33 @@ void FormatIntegerText(std::span<char> buffer, int32_t w, int32_t value) {
 
 char* PutIntegerField(char* at, int32_t w, int32_t value) { return PutPlainIntegerAt(at, w, value); }
 
+namespace {
+
+// Fields up to this width take the digits in whole-word stores.
+constexpr int32_t kWholeWordField = 32;
+
+// The w characters (5 to 32) of a field built in a frame, placed at `at`:
+// from 8 on in two stores that meet or overlap in the middle.
+[[gnu::always_inline]] inline void PlaceShortField(char* at, const char* field, int32_t w) {
+  if (w >= 16) {
+    std::memcpy(at, field, 16);
+    std::memcpy(at + w - 16, field + w - 16, 16);
+  } else if (w >= 8) {
+    std::memcpy(at, field, 8);
+    std::memcpy(at + w - 8, field + w - 8, 8);
+  } else {
+    std::memcpy(at, field, static_cast<size_t>(w));
+  }
+}
+
+}  // namespace
+
 char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
   // The fixed form of a nonzero finite value in a field of up to 64
   // characters, from the fast rounding: as PutGeneral lays it out.
   constexpr int32_t kShortField = 64;
   if (w > 4 && w <= kShortField && d >= 1 && d <= 9 && value != 0.0 && std::isfinite(value)) {
-    char digits[16];
+    char digits[32] = {};
     int32_t exponent = 0;
     if (RoundToSignificantFast(std::fabs(value), d, digits, exponent)) {
       const int32_t before = exponent + 1;
@@ -925,6 +953,16 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
           char* p = field + (room - n);
           if (negative) *p++ = '-';
           if (zero) *p++ = '0';
+          if (w <= kWholeWordField) {
+            // The digits in two 16-character stores around the point; what
+            // they place beyond the last digit is blanked again.
+            std::memcpy(p, digits, 16);
+            p[before] = '.';
+            std::memcpy(p + before + 1, digits + before, 16);
+            std::memcpy(field + room, kBlanks, 16);
+            PlaceShortField(at, field, w);
+            return at + w;
+          }
           for (int32_t i = 0; i < d; ++i) {
             if (i == before) *p++ = '.';
             *p++ = digits[i];
@@ -936,7 +974,7 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
       }
     }
   }
-  static LineBuffer field;
+  thread_local LineBuffer field;  // the tables lay out their lines on worker threads
   field.clear();
   PutGeneral(field, w, d, 0, value);
   std::memcpy(at, field.data(), field.size());
@@ -944,6 +982,24 @@ char* PutGeneralField(char* at, int32_t w, int32_t d, double value) {
 }
 
 void WriteReportLine(int32_t unit, std::string_view line) { EmitReportLine(unit, line); }
+
+bool TryWriteReportLineBlock(int32_t unit, std::string& lines) {
+  if (gReportSink == nullptr) return TryWriteUnitText(unit, lines);
+  const std::string_view text(lines);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    gReportSink(unit, text.substr(at, end - at));
+    at = end + 2;
+  }
+  lines.clear();
+  return true;
+}
+
+void WriteReportLineBlock(int32_t unit, std::string& lines) {
+  if (!TryWriteReportLineBlock(unit, lines)) WriteUnitText(unit, lines);
+}
 
 void FormatGeneralText(std::span<char> buffer, int32_t w, int32_t d, double value) {
   char field[kMaxFieldWidth + 1];

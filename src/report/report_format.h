@@ -225,6 +225,13 @@ inline char* PutIntegerField(char* at, int32_t value) {
 }
 // One line as the caller laid it out.
 void WriteReportLine(int32_t unit, std::string_view line);
+// Lines laid out ahead of their write, each ended by CR LF: the whole text
+// written to the unit at once (the unit may take its storage over), or, to a
+// test's sink, line by line. lines comes back empty.
+void WriteReportLineBlock(int32_t unit, std::string& lines);
+// The same without any stop: false, with nothing written, when the unit
+// cannot take the lines (WriteReportLineBlock then stops the run).
+bool TryWriteReportLineBlock(int32_t unit, std::string& lines);
 
 // One line: a blank, then the text.
 void WriteReportText(int32_t unit, std::string_view text);

@@ -12,12 +12,15 @@
 #include "platform/platform.h"
 #include "run/run_state.h"
 #include "store/store.h"
+#include "store/unit_writer.h"
 
 namespace tava {
 namespace {
 
 constexpr int32_t kPathLimit = 251;      // longest problem path that still takes an extension
 constexpr size_t kFlushSize = 64 * 1024;  // a sequential unit's buffer
+// The report's buffer: handed to the unit's writer thread when full.
+constexpr size_t kReportBufferSize = 1024 * 1024;
 constexpr int64_t kLargestRecord = INT32_MAX;
 
 constexpr char kProbedExtensions[19][5] = {".MAS", ".NOD", ".RLC", ".MAT", ".ILC", ".DSP", ".PSR",
@@ -59,29 +62,58 @@ std::string ProblemName() {
 
 [[noreturn]] void StopOnUnitOpenFailure() { StopWithFileName(ProblemName().c_str()); }
 
-// Writes the unit's buffer out; a failed or short write stops the run after
-// the unit is given up, so that the stop does not write it again.
-void FlushUnit(SequentialUnit& u) {
-  if (u.buffer.empty()) return;
-  if (!platform::WriteFileAt(u.handle, u.buffer.data(), static_cast<int64_t>(u.buffer.size()), u.offset)) {
-    std::string path = u.path;
-    platform::CloseFile(u.handle);
-    u = SequentialUnit{};
-    StopOnFileFailure(path.c_str());
-  }
-  u.offset += static_cast<int64_t>(u.buffer.size());
-  u.buffer.clear();
+// The report's writer thread (never destroyed: a process may end with the
+// report open).
+UnitWriter& ReportWriter() {
+  static UnitWriter* writer = new UnitWriter;
+  return *writer;
 }
+
+// A failed or short write stops the run after the unit is given up (its
+// writer thread done, the file closed, the unit cleared), so that the stop
+// does not write it again.
+[[noreturn]] void GiveUpUnit(SequentialUnit& u) {
+  std::string path = u.path;
+  if (&u == &g_report) ReportWriter().Finish();
+  platform::CloseFile(u.handle);
+  u = SequentialUnit{};
+  StopOnFileFailure(path.c_str());
+}
+
+// Writes the unit's buffer out: at once, or, for the report outside its
+// close, through its writer thread (a failure there shows at the next
+// hand-over or at the close).
+void FlushUnit(SequentialUnit& u, bool closing = false) {
+  if (u.buffer.empty()) return;
+  const int64_t length = static_cast<int64_t>(u.buffer.size());
+  if (&u == &g_report && !closing) {
+    if (!ReportWriter().Hand(u.handle, u.buffer, u.offset)) GiveUpUnit(u);
+    if (u.buffer.capacity() < kReportBufferSize + kFlushSize) u.buffer.reserve(kReportBufferSize + kFlushSize);
+  } else {
+    if (!platform::WriteFileAt(u.handle, u.buffer.data(), length, u.offset)) GiveUpUnit(u);
+    u.buffer.clear();
+  }
+  u.offset += length;
+}
+
+// Everything written to the unit reaches its file: the writes of the
+// report's thread done, then the rest of the buffer.
+void FinishUnit(SequentialUnit& u) {
+  if (&u == &g_report && !ReportWriter().Finish()) GiveUpUnit(u);
+  FlushUnit(u, /*closing=*/true);
+}
+
+size_t FlushSizeOf(const SequentialUnit& u) { return &u == &g_report ? kReportBufferSize : kFlushSize; }
 
 void Append(SequentialUnit& u, const void* data, int64_t length) {
   u.buffer.append(static_cast<const char*>(data), static_cast<size_t>(length));
-  if (u.buffer.size() >= kFlushSize) FlushUnit(u);
+  if (u.buffer.size() >= FlushSizeOf(u)) FlushUnit(u);
 }
 
 void CloseSequential(SequentialUnit& u, int32_t& flag) {
   flag = 0;
   if (u.handle == platform::kNoFile) return;
-  FlushUnit(u);
+  FinishUnit(u);
   platform::CloseFile(u.handle);
   u = SequentialUnit{};
 }
@@ -93,7 +125,20 @@ void OpenSequential(SequentialUnit& u, int32_t& flag, bool keepExisting) {
   const char* path = gUnits.ProblemPath;
   RefuseNonRegularFile(path);
   const bool keep = keepExisting && platform::FileExists(path);
-  u.handle = keep ? platform::OpenExistingFile(path) : platform::CreateFileReplacing(path);
+  // A large old report is cut by the writer thread, before its first write,
+  // while the pass goes on: the cut waits for the old pages to leave.
+  platform::FileHandle old = platform::kNoFile;
+  if (&u == &g_report && !keep && platform::FileExists(path)) {
+    old = platform::OpenExistingFile(path);
+    if (old != platform::kNoFile && platform::FileSize(old) < static_cast<int64_t>(kReportBufferSize)) {
+      platform::CloseFile(old);
+      old = platform::kNoFile;
+    }
+  }
+  if (old != platform::kNoFile) ReportWriter().HandTruncation(old);
+  u.handle = old != platform::kNoFile ? old
+             : keep                  ? platform::OpenExistingFile(path)
+                                     : platform::CreateFileReplacing(path);
   if (u.handle == platform::kNoFile) StopOnUnitOpenFailure();
   u.path = path;
   u.offset = keep ? std::max<int64_t>(platform::FileSize(u.handle), 0) : 0;
@@ -433,8 +478,50 @@ void EndUnitRecord(int32_t unit) {
 void WriteUnitLine(int32_t unit, const char* text, int64_t length) {
   SequentialUnit& u = UnitForWrite(unit, true);
   if (length < 0) length = static_cast<int64_t>(std::strlen(text));
-  if (length > 0) Append(u, text, length);
-  Append(u, "\r\n", 2);
+  if (length > 0) u.buffer.append(text, static_cast<size_t>(length));
+  u.buffer.append("\r\n", 2);
+  if (u.buffer.size() >= FlushSizeOf(u)) FlushUnit(u);
+}
+
+void WriteUnitText(int32_t unit, const char* text, int64_t length) {
+  SequentialUnit& u = UnitForWrite(unit, true);
+  const size_t limit = FlushSizeOf(u);
+  while (length > 0) {
+    const size_t room = limit > u.buffer.size() ? limit - u.buffer.size() : 0;
+    const size_t n = std::min(static_cast<size_t>(length), room);
+    u.buffer.append(text, n);
+    text += n;
+    length -= static_cast<int64_t>(n);
+    if (u.buffer.size() >= limit) FlushUnit(u);
+  }
+}
+
+bool TryWriteUnitText(int32_t unit, std::string& text) {
+  int32_t* flag = nullptr;
+  SequentialUnit* u = SequentialOf(unit, &flag);
+  if (u != &g_report || *flag == 0 || u->handle == platform::kNoFile || ReportWriter().Failed()) return false;
+  if (text.size() < kFlushSize) {
+    u->buffer.append(text);
+    text.clear();
+    if (u->buffer.size() < kReportBufferSize) return true;
+  }
+  // The buffer goes first, then the text itself, taken over.
+  for (std::string* bytes : {&u->buffer, &text}) {
+    const int64_t length = static_cast<int64_t>(bytes->size());
+    if (length == 0) continue;
+    if (!ReportWriter().Hand(u->handle, *bytes, u->offset)) return false;
+    u->offset += length;
+  }
+  if (u->buffer.capacity() < kReportBufferSize + kFlushSize) u->buffer.reserve(kReportBufferSize + kFlushSize);
+  return true;
+}
+
+void WriteUnitText(int32_t unit, std::string& text) {
+  if (TryWriteUnitText(unit, text)) return;
+  SequentialUnit& u = UnitForWrite(unit, true);
+  if (&u == &g_report && ReportWriter().Failed()) GiveUpUnit(u);
+  WriteUnitText(unit, text.data(), static_cast<int64_t>(text.size()));
+  text.clear();
 }
 
 }  // namespace tava

@@ -56,8 +56,9 @@ int32_t NextNodalLoadKey(int32_t limit, int32_t from);
 int32_t NextElementPressureKey(int32_t limit, int32_t from);
 // Puts the iterators back into their closed state (start of a pass).
 void ResetModelFileIterators();
-// Drops the key indexes that the iterators keep from one scan to the next
-// (the stores are closed: the model files may change before the next scan).
+// Drops the key indexes that the iterators keep from one scan to the next,
+// and their views of the load files (the stores are closed: the model files
+// may change before the next scan).
 void ForgetKeptLoadIndexes();
 
 // Model loading.

@@ -42,7 +42,8 @@ std::string ModelFilePath(const char* ext) {
 }
 
 // One model file open for bulk reading: header, key index and a chunk of
-// data blocks held in memory, so that a whole file costs a few large reads.
+// data blocks held in memory, so that a whole file costs a few large reads
+// (or, for the load iterators, a view of the whole file mapped into memory).
 class ModelFileReader {
  public:
   ModelFileReader() = default;
@@ -63,6 +64,7 @@ class ModelFileReader {
       return false;
     }
     size_ = platform::FileSize(file_);
+    if (mapWanted_) KeepOrRenewView();
     int32_t header[9] = {};
     std::memset(header_, 0, sizeof header_);
     if (platform::ReadFileAt(file_, header, sizeof header, 0) < static_cast<int64_t>(sizeof header)) {
@@ -81,6 +83,7 @@ class ModelFileReader {
   void Close() {
     if (file_ != platform::kNoFile) platform::CloseFile(file_);
     file_ = platform::kNoFile;
+    DropView();
     index_.clear();
     index_.shrink_to_fit();
     chunk_.clear();
@@ -96,6 +99,25 @@ class ModelFileReader {
     chunkOffset_ = chunkLength_ = 0;
   }
   bool IsOpen() const { return file_ != platform::kNoFile; }
+
+  // Whether the file is read through a view of it mapped into memory, which
+  // a reopening of the same unchanged file (device, inode, length) keeps:
+  // what is written to the file in place shows in the view, and a scan reads
+  // only the words it uses. Without a view the reads go through the chunk.
+  void MapWhenOpened(bool wanted) {
+    mapWanted_ = wanted;
+    if (!wanted) DropView();
+  }
+  // Unmaps the view (reads go through the chunk until the next opening).
+  void ReleaseView() { DropView(); }
+  // Drops the view when the open file is no longer the one it shows, or no
+  // longer has its length, so that no read can reach past the file's end:
+  // until the file is opened again, its words are read through the chunk.
+  void CheckView() {
+    if (view_ == nullptr) return;
+    platform::FileIdentity now;
+    if (!platform::IdentifyFile(file_, now) || !(now == viewIdentity_)) DropView();
+  }
   int32_t RecordCount() const { return recordCount_; }
   int32_t HighestKey() const { return highestKey_; }
   const std::string& Path() const { return path_; }
@@ -146,8 +168,10 @@ class ModelFileReader {
   bool IndexEquals(const std::vector<int32_t>& index, std::vector<int32_t>& scratch) {
     if (static_cast<int64_t>(index.size()) != highestKey_) return false;
     if (highestKey_ <= 0) return true;
-    scratch.resize(index.size());
     const int64_t length = 4LL * highestKey_;
+    if (InView(IndexByte(), length))
+      return std::memcmp(view_ + IndexByte() / 4, index.data(), static_cast<size_t>(length)) == 0;
+    scratch.resize(index.size());
     if (platform::ReadFileAt(file_, scratch.data(), length, IndexByte()) != length) return false;
     return std::memcmp(scratch.data(), index.data(), static_cast<size_t>(length)) == 0;
   }
@@ -215,9 +239,33 @@ class ModelFileReader {
                                                        " and the file has " + Number(size_) + " bytes");
   }
 
-  // length bytes at a 4-byte aligned offset, through the chunk of data
-  // blocks held in memory; refilled with one large read when they are not in it.
+  // The view of the file as opened now: the one held when it shows the same
+  // file with the same length, else a new one (none when it cannot be mapped).
+  void KeepOrRenewView() {
+    platform::FileIdentity now;
+    if (!platform::IdentifyFile(file_, now) || now.Size != size_) {
+      DropView();
+      return;
+    }
+    if (view_ != nullptr && now == viewIdentity_) return;
+    DropView();
+    view_ = static_cast<const int32_t*>(platform::MapFileForReading(file_, size_));
+    if (view_ != nullptr) viewIdentity_ = now;
+  }
+  void DropView() {
+    platform::UnmapFile(view_, viewIdentity_.Size);
+    view_ = nullptr;
+    viewIdentity_ = {};
+  }
+  bool InView(int64_t offset, int64_t length) const {
+    return view_ != nullptr && offset >= 0 && length >= 0 && offset + length <= viewIdentity_.Size;
+  }
+
+  // length bytes at a 4-byte aligned offset, from the view of the file, or
+  // through the chunk of data blocks held in memory, refilled with one large
+  // read when they are not in it. Bytes past the end read as 0.
   const int32_t* Bytes(int64_t offset, int64_t length) {
+    if (InView(offset, length)) return view_ + offset / 4;
     if (offset < chunkOffset_ || offset + length > chunkOffset_ + chunkLength_) Refill(offset, length);
     return chunk_.data() + (offset - chunkOffset_) / 4;
   }
@@ -246,6 +294,9 @@ class ModelFileReader {
   std::vector<int32_t> index_;
   std::vector<int32_t> chunk_;  // words, so that records are read in place
   int64_t chunkOffset_ = 0, chunkLength_ = 0;
+  bool mapWanted_ = false;
+  const int32_t* view_ = nullptr;  // the whole file, viewIdentity_.Size bytes
+  platform::FileIdentity viewIdentity_;
 };
 
 float WordAsFloat(int32_t w) {
@@ -292,7 +343,9 @@ struct KeptIndex {
 
 struct ModelFileIterator {
   ModelFileIterator(const char* extension, int32_t headWords, int32_t blockWords)
-      : Extension(extension), HeadWords(headWords), BlockWords(blockWords) {}
+      : Extension(extension), HeadWords(headWords), BlockWords(blockWords) {
+    File.MapWhenOpened(true);
+  }
   const char* Extension;
   int32_t HeadWords;
   int32_t BlockWords;
@@ -300,6 +353,8 @@ struct ModelFileIterator {
   ModelFileReader File;
   KeptIndex Kept;
   std::vector<int32_t> Keys;    // the keys of the index with a record, ascending
+  int32_t LastKeyRead = 0;      // since the file was opened
+  size_t KeyCursor = 0;         // where the last key walk stopped in Keys
 };
 
 // .LOD: a head of 21 words, blocks of 9; .PSR: a head of 11 words, blocks of 8.
@@ -309,6 +364,7 @@ PressureEntry CurrentPressureEntry{};
 
 void ListKeys(ModelFileIterator& it) {
   it.Keys.clear();
+  it.KeyCursor = 0;
   const std::vector<int32_t>& index = it.File.Index();
   for (size_t i = 0; i < index.size(); ++i)
     if (index[i] != 0) it.Keys.push_back(static_cast<int32_t>(i + 1));
@@ -347,6 +403,7 @@ bool OpenIterator(ModelFileIterator& it, int32_t limit) {
       LoadIteratorIndex(it);
     }
     DropKeptIndex(it);
+    it.LastKeyRead = 0;
     it.State = kIteratorOpen;
   }
   return true;
@@ -372,9 +429,13 @@ const int32_t* ReadIteratorRecord(ModelFileIterator& it, int32_t limit, int32_t 
   if (r < 0 || 4LL * (r + it.BlockWords) > it.File.BlockSize())
     it.File.Refuse("no load block at word " + Number(r) + " of record " + Number(k) + " (load-set code of .MAS)");
   const int64_t length = 4LL * std::max(it.HeadWords, r + it.BlockWords);
+  // A key not above the last one read starts another scan of a file left
+  // open: the file may have changed since it was opened.
+  if (k <= it.LastKeyRead) it.File.CheckView();
+  it.LastKeyRead = k;
   const int32_t* words = it.File.RecordWords(k, length);
   if (words[0] == 0) return nullptr;
-  if (k == last) CloseIteratorFile(it);  // the words stay in the reader's chunk until its next read
+  if (k == last) CloseIteratorFile(it);  // the words stay in the reader's view or chunk until its next read
   return words;
 }
 
@@ -389,9 +450,18 @@ inline int32_t CodeDigit(int32_t code, int32_t k) {
 int32_t NextIteratorKey(ModelFileIterator& it, int32_t limit, int32_t from) {
   if (!OpenIterator(it, limit)) return 0;
   const int32_t last = std::min(limit, it.File.HighestKey());
-  auto found = std::lower_bound(it.Keys.begin(), it.Keys.end(), std::max(from, 1));
-  if (found == it.Keys.end() || *found > last) return 0;
-  return *found;
+  const int32_t start = std::max(from, 1);
+  const std::vector<int32_t>& keys = it.Keys;
+  // A walk asks for the key after the one found last: the cursor's place.
+  size_t c = it.KeyCursor;
+  if (c > keys.size() || (c < keys.size() && keys[c] < start) || (c > 0 && keys[c - 1] >= start))
+    c = static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), start) - keys.begin());
+  if (c == keys.size() || keys[c] > last) {
+    it.KeyCursor = c;
+    return 0;
+  }
+  it.KeyCursor = c + 1;
+  return keys[c];
 }
 
 }  // namespace
@@ -908,7 +978,10 @@ void ResetModelFileIterators() {
 }
 
 void ForgetKeptLoadIndexes() {
-  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) ReleaseKeptIndex(*it);
+  for (ModelFileIterator* it : {&NodalLoadIterator, &PressureIterator}) {
+    ReleaseKeptIndex(*it);
+    it->File.ReleaseView();  // nothing of the load files stays mapped once every file is closed
+  }
 }
 
 }  // namespace tava

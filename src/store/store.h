@@ -6,6 +6,7 @@
 #define TAVA_STORE_STORE_H
 
 #include <cstdint>
+#include <string>
 
 namespace tava {
 
@@ -99,6 +100,19 @@ void EndUnitRecord(int32_t unit);
 void OpenNewSequentialUnit(int32_t unit);
 // Formatted text of the report unit: one line, ended by CR LF.
 void WriteUnitLine(int32_t unit, const char* text, int64_t length);
+// Text of whole lines, each already ended by CR LF, for the report unit.
+// The report reaches its file in large writes made on a thread of their
+// own while the caller goes on; every write is done, and a failed one stops
+// the run (2517), by the time the unit is closed (CloseUnit, and the closes
+// of every stop).
+void WriteUnitText(int32_t unit, const char* text, int64_t length);
+// The same for text the unit may take over: text comes back empty, with the
+// storage of text written earlier when there is some.
+void WriteUnitText(int32_t unit, std::string& text);
+// The same without any stop, for a caller that must end its workers before
+// the run stops: false, with nothing written, when the unit is not the open
+// report or one of its writes has failed (WriteUnitText then stops the run).
+bool TryWriteUnitText(int32_t unit, std::string& text);
 
 }  // namespace tava
 

@@ -21,28 +21,7 @@ using hostfixture::WriteBytes;
 
 namespace {
 
-// A host whose boxes go to stderr, in a fresh working folder, with the given
-// command line; a problem P.MAS exists there.
-struct FilesFixture {
-  TempFolder folder;
-  RecordingHost host;
-  std::vector<std::string> arguments;
-  explicit FilesFixture(std::vector<std::string> args = {"tava-host", "0", "P"}) : arguments(std::move(args)) {
-    hostfixture::gBoxesToStderr = true;
-    tava::platform::SetHostArgumentsForTests(&arguments);
-    tava::gUnits = tava::UnitTable{};
-    tava::gPass = tava::PipelineState{};
-    tava::gStart.AnalysisType = 0;
-    WriteBytes("P.MAS", "mas");
-  }
-  ~FilesFixture() {
-    tava::CloseUnit(0);
-    hostfixture::gBoxesToStderr = false;
-    tava::platform::SetHostArgumentsForTests(nullptr);
-    tava::platform::SetFileServices(nullptr);
-  }
-  std::string Path() const { return tava::gUnits.ProblemPath; }
-};
+using FilesFixture = hostfixture::ProblemFilesFixture;
 
 TEST(ProblemPath, FromTheSecondArgument) {
   FilesFixture f({"tava-host", "0", "C:\\work\\beam"});

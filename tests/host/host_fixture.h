@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/run_state.h"
+#include "store/store.h"
 #include "support/problem_folder.h"
 #include "support/test_host.h"
 #include "tava/abi.h"
@@ -210,6 +213,34 @@ inline const tava::platform::FileServices& FailingFiles() {
   }();
   return s;
 }
+
+// ------------------------------------------------------ problem P
+// A host whose boxes go to stderr, in a fresh working folder, with the given
+// command line; a problem P.MAS exists there. The end closes the report and
+// puts the file layer and the failing suffix back.
+struct ProblemFilesFixture {
+  TempFolder folder;
+  RecordingHost host;
+  std::vector<std::string> arguments;
+  explicit ProblemFilesFixture(std::vector<std::string> args = {"tava-host", "0", "P"}) : arguments(std::move(args)) {
+    gBoxesToStderr = true;
+    tava::platform::SetHostArgumentsForTests(&arguments);
+    tava::gUnits = tava::UnitTable{};
+    tava::gPass = tava::PipelineState{};
+    tava::gStart.AnalysisType = 0;
+    WriteBytes("P.MAS", "mas");
+  }
+  ~ProblemFilesFixture() {
+    tava::CloseUnit(0);
+    gBoxesToStderr = false;
+    gFailingSuffix.clear();
+    tava::platform::SetHostArgumentsForTests(nullptr);
+    tava::platform::SetFileServices(nullptr);
+  }
+  ProblemFilesFixture(const ProblemFilesFixture&) = delete;
+  ProblemFilesFixture& operator=(const ProblemFilesFixture&) = delete;
+  std::string Path() const { return tava::gUnits.ProblemPath; }
+};
 
 }  // namespace hostfixture
 

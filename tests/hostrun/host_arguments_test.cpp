@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -113,6 +114,29 @@ TEST(HostArguments, PassPrintsOneSummaryLine) {
       "tava-host: PLATE: 15 nodes, 8 elements, [0-9]+ equations, [0-9]+ load vectors?, [0-9]+\\.[0-9] s; report "
       "PLATE\\.OUT\n");
   EXPECT_TRUE(std::regex_match(run.output, line)) << run.output;
+}
+
+// The summary counts the load vectors of the files the pass wrote: the same
+// count pass after pass, and a stale .LDT from another run (here with a time
+// ahead of the clock) is not taken for this pass's.
+TEST(HostArguments, SummaryCountsOnlyTheLoadFilesThePassWrote) {
+  testsupport::WorkingFolder folder("summary-count");
+  testkit::ModelBuilder b;
+  testkit::AddPlateExample(b);
+  ASSERT_TRUE(b.Write(folder / "PLATE"));
+  const std::string oneVector = " 1 load vector, ";
+  for (int pass = 1; pass <= 3; ++pass) {
+    const HostRun run = RunHostProgram({"0", "PLATE"}, In(folder.path.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(oneVector), std::string::npos) << run.output;
+  }
+  // Word 3 of a stale .LDT claims 99 vectors.
+  testsupport::WriteFileBytes(folder / "PLATE.LDT", {16, 0, 0, 0, 1, 0, 0, 0, 99, 0, 0, 0, 0, 0, 0, 0});
+  const auto ahead = fs::file_time_type::clock::now() + std::chrono::hours(1);
+  fs::last_write_time(folder / "PLATE.LDT", ahead);
+  const HostRun run = RunHostProgram({"0", "PLATE"}, In(folder.path.string()));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(oneVector), std::string::npos) << run.output;
 }
 
 // The messages shown as boxes in an interactive run are not printed again

@@ -9,6 +9,7 @@
 #include "run/run_state.h"
 #include "store/model.h"
 #include "store/store.h"
+#include "support/problem_folder.h"
 
 namespace loading_test {
 namespace {
@@ -31,7 +32,7 @@ std::string TestFolderName() {
 void ProblemFolderTest::SetUp() {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   host_.Install();
-  folder_ = std::filesystem::temp_directory_path() / TestFolderName() /
+  folder_ = testsupport::TestTempRoot() / TestFolderName() /
             testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::remove_all(folder_);
   std::filesystem::create_directories(folder_);
@@ -50,7 +51,7 @@ void ProblemFolderTest::TearDown() {
 
 TestHost::TestHost() : PrintingHost("loading test") {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / loading_test::TestFolderName();
+      testsupport::TestTempRoot() / loading_test::TestFolderName();
   std::filesystem::create_directories(folder);
   testsupport::SetPathStem(Context(), (folder / "RUN").string());
 }

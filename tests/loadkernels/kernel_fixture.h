@@ -18,6 +18,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "support/test_host.h"
+#include "support/problem_folder.h"
 
 namespace kernelfixture {
 
@@ -117,7 +118,7 @@ inline void SetSystem(int32_t kind, const std::array<double, 12>& frame) {
 struct StoppingHost {
   testsupport::PrintingHost host{"load kernels"};
   StoppingHost() {
-    const std::string stem = (std::filesystem::temp_directory_path() / "tava_loadkernels_test").string();
+    const std::string stem = (testsupport::TestTempRoot() / "tava_loadkernels_test").string();
     std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
     tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
     testsupport::SetPathStem(host.Context(), stem);

@@ -20,6 +20,7 @@
 #include "testkit/model_builder.h"
 #include "testkit/output_readers.h"
 #include "testkit/store_file.h"
+#include "support/problem_folder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class LoadVectorBuilder : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("tava_loadvec_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    dir_ = testsupport::TestTempRoot() / ("tava_loadvec_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     stem_ = (dir_ / "M").string();

@@ -18,6 +18,7 @@
 #include "loads/loads.h"
 #include "run/run_state.h"
 #include "support/test_host.h"
+#include "support/problem_folder.h"
 
 namespace loadstest {
 
@@ -45,7 +46,7 @@ class LoadStateTest : public ::testing::Test {
     tava::gWork.LoadVector.Free();
     for (int32_t& c : tava::PressureSurfaceCounts) c = 0;
     // A stop writes its run log beside the problem: in the temp folder.
-    const std::string stem = (std::filesystem::temp_directory_path() / "tava_loads_test").string();
+    const std::string stem = (testsupport::TestTempRoot() / "tava_loads_test").string();
     std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem.c_str());
     tava::gUnits.ProblemPathLength = static_cast<int32_t>(stem.size());
   }

@@ -5,11 +5,16 @@
 // iterators are reset for the next pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "model_fixture.h"
+#include "platform/platform.h"
 #include "store/store.h"
 
 namespace {
@@ -180,6 +185,132 @@ TEST_F(ModelFileTest, KeptKeyIndexGivesTheRecordsOfAFreshScan) {
   // Values changed under an unchanged index are read afresh.
   write({1, 4}, 200.0f);
   EXPECT_EQ(walk(), (std::vector<std::pair<int32_t, double>>{{1, 201.0}, {4, 204.0}}));
+}
+
+// Everything a scan of every key gives at load-set word r: return codes and
+// entries, byte for byte.
+struct ScanBytes {
+  std::vector<int32_t> Found;
+  std::vector<unsigned char> Bytes;
+  bool operator==(const ScanBytes&) const = default;
+};
+ScanBytes ScanNodalLoads(int32_t limit, int32_t r) {
+  ScanBytes s;
+  for (int32_t n = 1; n <= limit; ++n) {
+    tava::NodalLoadEntry e;
+    std::memset(&e, 0x5a, sizeof e);
+    s.Found.push_back(tava::ReadNodalLoad(limit, n, r, e));
+    const auto* b = reinterpret_cast<const unsigned char*>(&e);
+    s.Bytes.insert(s.Bytes.end(), b, b + sizeof e);
+  }
+  return s;
+}
+ScanBytes ScanPressures(int32_t limit, int32_t r) {
+  ScanBytes s;
+  for (int32_t e = 1; e <= limit; ++e) {
+    tava::PressureEntry* p = nullptr;
+    s.Found.push_back(tava::ReadElementPressure(limit, e, r, p));
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (s.Found.back() != 0) s.Bytes.insert(s.Bytes.end(), b, b + sizeof *p);
+  }
+  return s;
+}
+
+int32_t BlockSizeOf(const std::string& path) {
+  int32_t s = 0;
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(&s), sizeof s);
+  return s;
+}
+
+// The records read through the view of the mapped file are those read
+// through the chunk (file services other than the POSIX layer map nothing):
+// every block word from the first to the last that the record holds, the
+// first and later scans, absent records and zero codes among them.
+TEST_F(ModelFileTest, MappedScansGiveTheBytesOfChunkedScans) {
+  ModelBuilder b;
+  constexpr int32_t kKeys = 700;  // files of well over one chunk
+  for (int32_t k = 1; k <= kKeys; ++k) {
+    if (k % 7 == 3) continue;
+    for (int32_t lc = 1; lc <= 50; lc += 1 + k % 5) {
+      const float v = static_cast<float>(k) * 0.25f + static_cast<float>(lc);
+      b.AddNodalLoad(k, lc, k % 11 == 0 ? 0 : 1000000 + 111 * (k % 9), {v, -v, 2 * v, 3, 4, 5, 6}, lc);
+      b.AddPressure(k, lc, k % 13 == 0 ? 0 : 101010 + (k % 3), {v, 1, 2, -v, 4, 5, 7});
+    }
+  }
+  b.SetWord(".LOD", 40, 0, 0);  // absent records in the index
+  b.SetWord(".PSR", kKeys, 0, 0);
+  Write(b);
+  const int32_t lodWords = BlockSizeOf(stem_ + ".LOD") / 4, psrWords = BlockSizeOf(stem_ + ".PSR") / 4;
+  ASSERT_GE(lodWords, 21 + 9 * 50);
+  ASSERT_GE(psrWords, 11 + 8 * 50);
+  std::vector<ScanBytes> mapped, chunked;
+  auto scanAll = [&](std::vector<ScanBytes>& out) {
+    for (int32_t r : {0, 3, 21, 30, 21 + 9 * 49, lodWords - 9}) out.push_back(ScanNodalLoads(kKeys, r));
+    for (int32_t r : {0, 5, 11, 19, 11 + 8 * 49, psrWords - 8}) out.push_back(ScanPressures(kKeys, r));
+  };
+  scanAll(mapped);
+  scanAll(mapped);  // the views kept from the scans before
+  tava::ResetModelFileIterators();
+  static const tava::platform::FileServices passThrough = tava::platform::PosixFileServices();
+  tava::platform::SetFileServices(&passThrough);
+  scanAll(chunked);
+  scanAll(chunked);
+  tava::platform::SetFileServices(nullptr);
+  ASSERT_EQ(mapped.size(), chunked.size());
+  for (size_t i = 0; i < mapped.size(); ++i) EXPECT_TRUE(mapped[i] == chunked[i]) << i;
+  int32_t found = 0;
+  for (int32_t f : mapped[2].Found) found += f;
+  EXPECT_GT(found, 100);
+}
+
+// A scan sees the file as it is now when it was written again between scans:
+// in place with the same length, or replaced by another file of the same
+// length, after a scan that closed it or one that left it open (its last
+// record absent). A file cut short while a scan left it open is not read past
+// its new end: the records that lay beyond it read as absent.
+TEST_F(ModelFileTest, ScansSeeTheFileAsWrittenSinceTheScanBefore) {
+  constexpr int32_t kKeys = 3000;  // several megabytes: a cut leaves whole pages of a view beyond the end
+  auto model = [&](float value, int32_t keys, bool lastAbsent) {
+    ModelBuilder b;
+    for (int32_t k = 1; k <= keys; ++k) b.AddNodalLoad(k, 1, 1, {value + static_cast<float>(k), 0, 0, 0, 0, 0, 0});
+    if (lastAbsent) b.SetWord(".LOD", keys, 0, 0);
+    return b;
+  };
+  auto sum = [&](int32_t limit) {
+    double total = 0.0;
+    for (int32_t n = 1; n <= limit; ++n) {
+      tava::NodalLoadEntry e{};
+      if (tava::ReadNodalLoad(limit, n, 21, e)) total += e.Values[0];
+    }
+    return total;
+  };
+  auto expected = [](float value, int32_t keys) {
+    double total = 0.0;
+    for (int32_t k = 1; k <= keys; ++k) total += static_cast<double>(value + static_cast<float>(k));
+    return total;
+  };
+  const std::string other = (dir_ / "other").string();
+  for (const bool lastAbsent : {false, true}) {
+    const int32_t read = lastAbsent ? kKeys - 1 : kKeys;
+    tava::ResetModelFileIterators();
+    Write(model(1.0f, kKeys, lastAbsent));
+    EXPECT_EQ(sum(kKeys), expected(1.0f, read)) << lastAbsent;
+    Write(model(2.0f, kKeys, lastAbsent));  // in place
+    EXPECT_EQ(sum(kKeys), expected(2.0f, read)) << lastAbsent;
+    ASSERT_TRUE(model(3.0f, kKeys, lastAbsent).Write(other));
+    std::filesystem::rename(other + ".LOD", stem_ + ".LOD");
+    // A file left open is still the one that was opened.
+    EXPECT_EQ(sum(kKeys), expected(lastAbsent ? 2.0f : 3.0f, read)) << lastAbsent;
+  }
+  // Cut to four records while left open.
+  tava::ResetModelFileIterators();
+  Write(model(5.0f, kKeys, true));
+  EXPECT_EQ(sum(kKeys), expected(5.0f, kKeys - 1));
+  Write(model(4.0f, 4, true));
+  EXPECT_EQ(sum(kKeys), 0.0);
+  tava::ResetModelFileIterators();
+  EXPECT_EQ(sum(kKeys), expected(4.0f, 3));
 }
 
 TEST_F(ModelFileTest, ZeroLimitMarksTheFileMissing) {

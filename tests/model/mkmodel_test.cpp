@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/problem_folder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int RunMkmodel(const std::string& arguments) {
 }
 
 TEST(Mkmodel, WritesTheCommittedExamples) {
-  const fs::path out = fs::temp_directory_path() / ("tava_mkmodel_" + std::to_string(::getpid()));
+  const fs::path out = testsupport::TestTempRoot() / ("tava_mkmodel_" + std::to_string(::getpid()));
   fs::remove_all(out);
   ASSERT_EQ(RunMkmodel("plate " + (out / "plate" / "PLATE").string()), 0);  // creates the folders
   ASSERT_EQ(RunMkmodel("block 2 2 2 " + (out / "block" / "BLOCK").string()), 0);

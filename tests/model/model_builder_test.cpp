@@ -8,11 +8,12 @@
 
 #include "testkit/model_builder.h"
 #include "testkit/store_file.h"
+#include "support/problem_folder.h"
 
 namespace {
 
 std::string TempStem(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("tava_model_builder_" + std::to_string(::getpid()));
+  auto dir = testsupport::TestTempRoot() / ("tava_model_builder_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

@@ -18,6 +18,7 @@
 #include "run/run_state.h"
 #include "store/model.h"
 #include "testkit/model_builder.h"
+#include "support/problem_folder.h"
 
 namespace modelfixture {
 
@@ -34,7 +35,7 @@ class ModelFileTest : public ::testing::Test {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     static int serial = 0;
-    dir_ = std::filesystem::temp_directory_path() /
+    dir_ = testsupport::TestTempRoot() /
            ("tava_model_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     // A death-test child of an earlier process with the same pid may have left
     // this folder behind: start from an empty one.

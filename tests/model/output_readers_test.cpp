@@ -7,11 +7,12 @@
 #include <fstream>
 
 #include "testkit/output_readers.h"
+#include "support/problem_folder.h"
 
 namespace {
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("tava_out_" + std::to_string(::getpid()) + name);
+  const auto path = testsupport::TestTempRoot() / ("tava_out_" + std::to_string(::getpid()) + name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path.string();
 }

@@ -15,6 +15,7 @@
 #include "testkit/meshes.h"
 #include "testkit/model_builder.h"
 #include "testkit/store_file.h"
+#include "support/problem_folder.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(TetraBlock, SixTetrahedraPerCubeFillTheBlockConformingly) {
 }
 
 TEST(TetraBlock, MkmodelWritesTheTetraExample) {
-  const fs::path out = fs::temp_directory_path() / ("tava_mkmodel_tetra_" + std::to_string(::getpid()));
+  const fs::path out = testsupport::TestTempRoot() / ("tava_mkmodel_tetra_" + std::to_string(::getpid()));
   fs::remove_all(out);
   const std::string stem = (out / "T" / "TETRA").string();
   const std::string command = std::string(TAVA_BIN_DIR) + "/tava-mkmodel tetra10 2 1 1 " + stem + " > /dev/null 2>&1";

@@ -23,6 +23,7 @@
 #include "run/run.h"
 #include "run/run_state.h"
 #include "support/test_host.h"
+#include "support/problem_folder.h"
 
 namespace ploadstest {
 
@@ -102,7 +103,7 @@ class PLoadTest : public ::testing::Test {
     tava::InitFaceNodeTables();
     // One stem per test, the same in a death test's child.
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    stem_ = (std::filesystem::temp_directory_path() /
+    stem_ = (testsupport::TestTempRoot() /
              (std::string("tava_ploads_") + test->test_suite_name() + "_" + test->name()))
                 .string();
     std::snprintf(tava::gUnits.ProblemPath, sizeof tava::gUnits.ProblemPath, "%s", stem_.c_str());

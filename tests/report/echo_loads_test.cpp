@@ -7,12 +7,18 @@
 // and the two tables of built loads on arrays the test fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/echo_fixture.h"
 #include "report/report.h"
+#include "report/report_format.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 
@@ -120,6 +126,89 @@ TEST(LoadEcho, LoadSetIndexZeroReadsTheFirstSetOfTheCode) {
   gStart.AnalysisType = 4;
   PrintConcentratedNodalLoads();
   EXPECT_GOLDEN("loads_set_index.golden", problem.Report());
+}
+
+std::vector<std::string> gLines;
+void CatchLine(int32_t, std::string_view line) { gLines.emplace_back(line); }
+
+// The nodal-load and pressure lines, whose value texts are laid out once per
+// value and load case and then reused, are the lines of their edit lists with
+// every text laid out afresh by ( G10.4 ): values that repeat, that share a
+// place in the reuse table, that round across a switch of form, and zeros.
+TEST(LoadEcho, ReusedValueTextsGiveTheLinesOfTheEditLists) {
+  constexpr int32_t kNodes = 700, kCases = 3;
+  std::vector<float> pool;
+  for (float v : {9.9995f, 9.99949f, 0.099995f, 1.0e-30f, -3.0e38f, 99999.5f, 100000.0f, 0.1f, -0.1f}) pool.push_back(v);
+  uint32_t state = 11;
+  while (pool.size() < 200) {
+    state = state * 1664525u + 1013904223u;
+    const float mantissa = static_cast<float>(state >> 9) / 8388608.0f - 1.0f;
+    pool.push_back(mantissa * static_cast<float>(std::pow(10.0, static_cast<int>(state % 17) - 8)));
+  }
+  auto value = [&](int32_t key, int32_t lc, int32_t k) {
+    const uint32_t h = static_cast<uint32_t>(key * 7 + lc * 13 + k * 31);
+    return h % 19 == 0 ? 0.0f : pool[h % pool.size()];
+  };
+  testkit::ModelBuilder b;
+  for (int32_t n = 1; n <= kNodes; ++n) b.AddNode(n, n, 0, 0);
+  b.AddGroup(1, 1);
+  for (int32_t e = 1; e < kNodes; ++e) b.AddElement(e, 1, {e, e + 1});
+  b.AddMaterial(1, 2.1e11f, 0.3f, 7850.0f);
+  for (int32_t lc = 1; lc <= kCases; ++lc) {
+    b.SetOption("LoadCaseFlags", lc, 11001);
+    for (int32_t n = 1; n <= kNodes; n += 1 + n % 3)
+      b.AddNodalLoad(n, lc, 111111, {value(n, lc, 1), value(n, lc, 2), value(n, lc, 3), value(n, lc, 4),
+                                     value(n, lc, 5), value(n, lc, 6), 0}, n % 5);
+    for (int32_t e = 2; e < kNodes; e += 1 + e % 4)
+      b.AddPressure(e, lc, 111111, {value(e, lc, 1), value(e, lc, 2), value(e, lc, 3), value(e, lc, 4),
+                                    value(e, lc, 5), value(e, lc, 6)}, 0);
+  }
+  echotest::EchoProblem problem(b);
+  gLines.clear();
+  SetReportLineSinkForTests(CatchLine);
+  PrintConcentratedNodalLoads();
+  PrintElementPressures();
+  SetReportLineSinkForTests(nullptr);
+
+  std::vector<std::string> expected;
+  auto addLine = [&](std::string_view editList, int32_t key, int32_t system, std::array<float, 6> values) {
+    std::array<char, 60> texts;
+    for (size_t k = 0; k < 6; ++k) {
+      std::span<char> text(texts.data() + 10 * k, 10);
+      std::fill(text.begin(), text.end(), ' ');
+      if (values[k] != 0.0f) FormatText(text, "( G10.4 )", {static_cast<double>(values[k])});
+    }
+    std::array<char, 200> line;
+    FormatText(line, editList, {key, system, ReportValue::Texts(texts.data(), 10, 6)});
+    const std::string_view laidOut(line.data(), line.size());
+    expected.emplace_back(laidOut.substr(0, laidOut.find_last_not_of(' ') + 1));
+  };
+  constexpr size_t kHeadingLines = 5;  // two empty lines, title, rule, column heading
+  size_t at = 0;
+  auto compare = [&](const char* what) {
+    for (const std::string& line : expected) {
+      ASSERT_LT(at, gLines.size()) << what;
+      EXPECT_EQ(gLines[at].substr(0, gLines[at].find_last_not_of(' ') + 1), line) << what << " line " << at;
+      ++at;
+    }
+    expected.clear();
+  };
+  for (int32_t lc = 1; lc <= kCases; ++lc) {
+    at += kHeadingLines;
+    for (int32_t n = 1; n <= kNodes; n += 1 + n % 3)
+      addLine("( 1X I7 1X I3 6( 1X A10 ) )", n, n % 5,
+              {value(n, lc, 1), value(n, lc, 2), value(n, lc, 3), value(n, lc, 4), value(n, lc, 5), value(n, lc, 6)});
+    compare("nodal loads");
+  }
+  for (int32_t lc = 1; lc <= kCases; ++lc) {
+    at += kHeadingLines;
+    for (int32_t e = 2; e < kNodes; e += 1 + e % 4)
+      addLine("( 1X I8 1X I3 6( 1X A10 ) )", e, 0,
+              {value(e, lc, 1), value(e, lc, 2), value(e, lc, 3), value(e, lc, 4), value(e, lc, 5), value(e, lc, 6)});
+    compare("pressures");
+  }
+  EXPECT_EQ(at, gLines.size());
+  problem.Report();
 }
 
 // Three nodes of six degrees of freedom: node 1 free, node 2 restrained

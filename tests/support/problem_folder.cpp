@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -17,17 +18,40 @@
 namespace testsupport {
 namespace {
 
-// The folder of this process's problems, emptied when it is first used (a
-// process that ended in an error stop leaves its folder behind, and pids come
-// round again) and removed when the process ends.
-struct ProcessFolder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tava_run_" + std::to_string(::getpid()));
-  ProcessFolder() {
+// The temporary folder of the test program: made by the first process and
+// named to its death-test children in the environment, so that what a child
+// ended by an error stop leaves behind goes with the folder. Only the process
+// that made it removes it, at exit (a forked child that exits keeps it).
+constexpr const char* kTempRootVariable = "TAVA_TEST_TEMP_ROOT";
+
+struct TempRoot {
+  std::filesystem::path path;
+  pid_t owner = 0;
+  TempRoot() {
+    if (const char* inherited = std::getenv(kTempRootVariable); inherited != nullptr && *inherited != '\0') {
+      path = inherited;
+    } else {
+      path = std::filesystem::temp_directory_path() / ("tava_tests_" + std::to_string(::getpid()));
+      owner = ::getpid();
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);  // left by an earlier process of the same pid
+      ::setenv(kTempRootVariable, path.c_str(), 1);
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+  }
+  ~TempRoot() {
+    if (owner != ::getpid()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
-  ~ProcessFolder() {
+};
+
+// The folder of this process's problems, emptied when it is first used (pids
+// come round again).
+struct ProcessFolder {
+  std::filesystem::path path = TestTempRoot() / ("run_" + std::to_string(::getpid()));
+  ProcessFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
@@ -37,6 +61,11 @@ std::vector<std::string> gArguments;
 
 }  // namespace
 
+const std::filesystem::path& TestTempRoot() {
+  static TempRoot root;
+  return root.path;
+}
+
 std::string ProcessStem(const std::string& name) {
   static ProcessFolder folder;
   std::filesystem::create_directories(folder.path);
@@ -44,7 +73,7 @@ std::string ProcessStem(const std::string& name) {
 }
 
 std::string MakeScratchDir(const std::string& name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("tava-" + name + "-XXXXXX")).string();
+  std::string pattern = (TestTempRoot() / ("tava-" + name + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
 }

@@ -14,11 +14,17 @@
 
 namespace testsupport {
 
-// Stem(name) is a path in a folder of this process (tava_run_<pid> under the
-// system's temporary folder), made on first use and removed at exit.
+// The temporary folder of a test program's run (tava_tests_<pid> under the
+// system's temporary folder): shared with the program's death-test children
+// and removed, with everything they left in it, when the program ends. Test
+// fixtures make their folders in it.
+const std::filesystem::path& TestTempRoot();
+
+// Stem(name) is a path in a folder of this process under TestTempRoot(),
+// made on first use.
 std::string ProcessStem(const std::string& name);
 
-// A new empty folder tava-<name>-XXXXXX under the system's temporary folder;
+// A new empty folder tava-<name>-XXXXXX under TestTempRoot();
 // empty when none can be made.
 std::string MakeScratchDir(const std::string& name);
 
