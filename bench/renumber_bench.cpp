@@ -16,6 +16,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -290,6 +291,8 @@ void SetOrderCounters(benchmark::State& state, const BenchModel& mesh, const std
   state.counters["profile"] = static_cast<double>(seqnx::ProfileOf(mesh.graph, order));
   state.counters["bandwidth"] = seqnx::BandwidthOf(mesh.graph, order);
   state.counters["traversals"] = seconds / TraversalSeconds(mesh.graph);
+  state.counters["threads"] = std::thread::hardware_concurrency();
+  state.counters["best_ms"] = 1e3 * seconds;
 }
 
 void BM_Traversal(benchmark::State& state) {
@@ -460,7 +463,7 @@ void PrintShuffleTable() {
 
 void Meshes(benchmark::internal::Benchmark* b) {
   for (int index = 0; index < kMeshCount; ++index) b->Arg(index);
-  b->Unit(benchmark::kMillisecond)->Iterations(5);
+  b->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 }
 
 BENCHMARK(BM_Traversal)->Apply(Meshes);

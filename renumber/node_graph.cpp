@@ -4,6 +4,7 @@
 #include "node_graph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "parallel.h"
@@ -88,12 +89,110 @@ struct ElementVertices {
 
 constexpr int64_t kMostEntries = INT32_MAX;
 
+// NumberVertices shared among threads, where the element ranges name no
+// more entries than the list holds (so that the list never grows): the
+// vertices get the same numbers, the first place each node is named
+// deciding, and the lists are the same. Returns false, nothing done, where
+// the ranges name more.
+bool NumberVerticesInPieces(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph,
+                            ElementVertices& result) {
+  const int32_t elementCount = lists.HighestElement();
+  // place[e]: where element e+1's entries begin among all the entries named.
+  std::vector<int64_t> place(static_cast<size_t>(elementCount) + 1, 0);
+  int64_t first = 0, last = 0;
+  for (int32_t e = 1; e <= elementCount; ++e) {
+    lists.Range(e, first, last);
+    place[e] = place[e - 1] + (last - first);
+  }
+  const int64_t named = place[elementCount];
+  const int32_t pieces = PiecesOf(elementCount, named);
+  if (pieces == 1 || named > lists.EntryCount()) return false;
+  const int32_t highestNode = graph.HighestNode;
+  const auto usable = [&](int32_t node) { return node >= 1 && node <= highestNode && exists[node - 1] == 1; };
+  // The first place each node is named, and each piece's count of usable
+  // entries and of nodes named first there.
+  std::vector<int32_t> firstPlace(static_cast<size_t>(highestNode) + 1, INT32_MAX);
+  int64_t usableIn[kMostPieces + 1] = {}, firstsIn[kMostPieces + 1] = {};
+  RunInPiecesOf(elementCount, pieces, [&](int32_t piece, int32_t from, int32_t to) {
+    int64_t count = 0, a = 0, b = 0;
+    for (int32_t e = from + 1; e <= to; ++e) {
+      lists.Range(e, a, b);
+      for (int64_t k = a; k < b; ++k) {
+        const int32_t node = lists.Node(k);
+        if (!usable(node)) continue;
+        ++count;
+        const auto at = static_cast<int32_t>(place[e - 1] + (k - a));
+        std::atomic_ref<int32_t> seen(firstPlace[node]);
+        int32_t now = seen.load(std::memory_order_relaxed);
+        while (at < now && !seen.compare_exchange_weak(now, at, std::memory_order_relaxed)) {
+        }
+      }
+    }
+    usableIn[piece + 1] = count;
+  });
+  RunInPiecesOf(elementCount, pieces, [&](int32_t piece, int32_t from, int32_t to) {
+    int64_t count = 0, a = 0, b = 0;
+    for (int32_t e = from + 1; e <= to; ++e) {
+      lists.Range(e, a, b);
+      for (int64_t k = a; k < b; ++k) {
+        const int32_t node = lists.Node(k);
+        if (usable(node) && firstPlace[node] == place[e - 1] + (k - a)) ++count;
+      }
+    }
+    firstsIn[piece + 1] = count;
+  });
+  for (int32_t piece = 1; piece <= kMostPieces; ++piece) {
+    usableIn[piece] += usableIn[piece - 1];
+    firstsIn[piece] += firstsIn[piece - 1];
+  }
+  int32_t* vertexOfNode = graph.VertexOfNode.data();
+  int32_t* nodeOfVertex = graph.NodeOfVertex.data();
+  RunInPiecesOf(elementCount, pieces, [&](int32_t piece, int32_t from, int32_t to) {
+    auto vertex = static_cast<int32_t>(firstsIn[piece]);
+    int64_t a = 0, b = 0;
+    for (int32_t e = from + 1; e <= to; ++e) {
+      lists.Range(e, a, b);
+      for (int64_t k = a; k < b; ++k) {
+        const int32_t node = lists.Node(k);
+        if (!usable(node) || firstPlace[node] != place[e - 1] + (k - a)) continue;
+        vertexOfNode[node] = vertex;
+        nodeOfVertex[vertex++] = node;
+      }
+    }
+  });
+  result.vertices.resize(static_cast<size_t>(usableIn[pieces]));
+  result.start[0] = 0;
+  RunInPiecesOf(elementCount, pieces, [&](int32_t piece, int32_t from, int32_t to) {
+    auto filled = static_cast<int32_t>(usableIn[piece]);
+    int32_t* vertices = result.vertices.data();
+    int64_t a = 0, b = 0;
+    for (int32_t e = from + 1; e <= to; ++e) {
+      lists.Range(e, a, b);
+      for (int64_t k = a; k < b; ++k) {
+        const int32_t node = lists.Node(k);
+        if (usable(node)) vertices[filled++] = vertexOfNode[node];
+      }
+      result.start[e] = filled;
+    }
+  });
+  int32_t count = static_cast<int32_t>(firstsIn[pieces]);
+  for (int32_t node = 1; node <= highestNode; ++node) {
+    if (exists[node - 1] != 1 || vertexOfNode[node] >= 0) continue;
+    vertexOfNode[node] = count;
+    nodeOfVertex[count++] = node;
+  }
+  graph.NodeOfVertex.resize(static_cast<size_t>(count));
+  graph.VertexCount = count;
+  return true;
+}
+
 ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph) {
   ElementVertices result;
   graph.VertexOfNode.assign(static_cast<size_t>(graph.HighestNode) + 1, -1);
   graph.NodeOfVertex.resize(static_cast<size_t>(graph.HighestNode));
   result.start.resize(static_cast<size_t>(lists.HighestElement()) + 1);
   result.vertices.resize(static_cast<size_t>(lists.EntryCount()));
+  if (NumberVerticesInPieces(exists, lists, graph, result)) return result;
   int32_t* vertexOfNode = graph.VertexOfNode.data();
   int32_t* nodeOfVertex = graph.NodeOfVertex.data();
   int32_t* vertices = result.vertices.data();
@@ -141,13 +240,16 @@ ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists,
 void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, std::vector<int32_t>& start,
                             UnfilledInts& elements) {
   const int32_t elementCount = static_cast<int32_t>(lists.start.size()) - 1;
-  const int32_t pieceCount = PiecesOf(elementCount);
+  // Each piece counts into an array over all vertices, and the counts are
+  // summed vertex by vertex: more pieces than a few cost more than they save.
+  constexpr int32_t kMostListPieces = 4;
+  const int32_t pieceCount = std::min(PiecesOf(elementCount), kMostListPieces);
   const int32_t* elementStart = lists.start.data();
   const int32_t* vertices = lists.vertices.data();
   // next[piece][v]: first the piece's count of the elements of v, then where
   // it places the next of them.
-  std::vector<int32_t> next[kMostPieces];
-  RunInPieces(elementCount, [&](int32_t piece, int32_t first, int32_t last) {
+  std::vector<int32_t> next[kMostListPieces];
+  RunInPiecesOf(elementCount, pieceCount, [&](int32_t piece, int32_t first, int32_t last) {
     std::vector<int32_t> counts(static_cast<size_t>(vertexCount), 0);
     for (int32_t k = elementStart[first]; k < elementStart[last]; ++k) ++counts[vertices[k]];
     next[piece] = std::move(counts);
@@ -164,7 +266,7 @@ void ListElementsOfVertices(const ElementVertices& lists, int32_t vertexCount, s
   }
   start[vertexCount] = placed;
   elements.resize(static_cast<size_t>(placed));
-  RunInPieces(elementCount, [&](int32_t piece, int32_t first, int32_t last) {
+  RunInPiecesOf(elementCount, pieceCount, [&](int32_t piece, int32_t first, int32_t last) {
     int32_t* place = next[piece].data();
     int32_t* list = elements.data();
     for (int32_t e = first; e < last; ++e) {
@@ -211,9 +313,16 @@ void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& star
   graph.RowStart.resize(static_cast<size_t>(vertexCount) + 1);
   int64_t* rowStart = graph.RowStart.data();
   rowStart[0] = 0;
+  // The rows' work: each element's vertices, once for each of them.
+  int64_t steps = 0;
+  for (size_t e = 0; e + 1 < lists.start.size(); ++e) {
+    const int64_t size = lists.start[e + 1] - lists.start[e];
+    steps += size * size;
+  }
+  const int32_t pieces = PiecesOf(vertexCount, steps);
   // The first sweep marks a row's vertices with v, the second with -2 - v.
   std::vector<int32_t> markers[kMostPieces];
-  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+  RunInPiecesOf(vertexCount, pieces, [&](int32_t piece, int32_t first, int32_t last) {
     std::vector<int32_t> marker(static_cast<size_t>(vertexCount), -1);
     for (int32_t v = first; v < last; ++v) {
       int64_t count = 0;
@@ -224,7 +333,7 @@ void LinkVertices(const ElementVertices& lists, const std::vector<int32_t>& star
   });
   for (int32_t v = 0; v < vertexCount; ++v) rowStart[v + 1] += rowStart[v];
   graph.Neighbours.resize(static_cast<size_t>(rowStart[vertexCount]));
-  RunInPieces(vertexCount, [&](int32_t piece, int32_t first, int32_t last) {
+  RunInPiecesOf(vertexCount, pieces, [&](int32_t piece, int32_t first, int32_t last) {
     int32_t* neighbours = graph.Neighbours.data();
     for (int32_t v = first; v < last; ++v) {
       int64_t place = rowStart[v];

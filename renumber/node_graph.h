@@ -60,13 +60,32 @@ struct NodeGraph {
 bool BuildNodeGraph(const ModelBlock* block, NodeGraph& graph);
 
 // The same graph with its vertices renumbered by the graph alone: each
-// component in a Cuthill-McKee order from a vertex its structure chooses
-// (smallest degree, then smallest sum of neighbour degrees, on the far side
-// of a traversal), components from their vertices of smallest degree, and
-// every row in increasing vertex order. The input order decides only
+// component in the reverse of a Cuthill-McKee order from a vertex its
+// structure chooses (smallest degree, then smallest sum of neighbour
+// degrees, on the far side of a traversal from the vertex of smallest such
+// key, taken farther while it sees farther), components from their vertices
+// of smallest key, and every row in increasing vertex order. The input order decides only
 // between vertices that look alike to two steps. NodeOfVertex and
 // VertexOfNode follow the new numbering.
-NodeGraph CanonicalGraph(const NodeGraph& graph);
+//
+// With search, the labelling's traversals are kept for the orderings, as
+// George and Liu's search for a pseudo-peripheral pair: per component (in
+// the order labelled) the pair it found, its eccentricities, and the
+// distances from either end over the new numbering.
+struct LabelledComponent {
+  int32_t first = 0, size = 0;  // vertices first .. first+size-1, in the new numbering
+  int32_t start = 0, end = 0;   // the pair: the labelling's Cuthill-McKee order runs from end
+  int32_t startEccentricity = 0, endEccentricity = 0;
+  int32_t highestDegree = 0;
+  int64_t reverseCuthillMcKeeProfile = 0;  // of first .. first+size-1 in increasing order
+};
+
+struct LabellingSearch {
+  std::vector<LabelledComponent> components;
+  UnfilledInts startLevel, endLevel;  // distance of each vertex from its component's start, end
+};
+
+NodeGraph CanonicalGraph(const NodeGraph& graph, LabellingSearch* search = nullptr);
 
 }  // namespace seqnx
 

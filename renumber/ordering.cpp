@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,8 +20,7 @@
 namespace seqnx {
 namespace {
 
-// Sloan's node states. A vertex placed in the order by either ordering ends
-// as kPostactive, which also tells the component loop that it is taken. A
+// Sloan's node states; a vertex numbered ends as kPostactive. A
 // type of its own, not a character type, so that a store of a state is not
 // taken by the compiler to change any other value.
 enum class SloanState : uint8_t { kInactive = 0, kPreactive = 1, kActive = 2, kPostactive = 3 };
@@ -83,87 +83,27 @@ struct SloanSpace {
 constexpr int kSloanRuns = 4;
 
 // Work arrays over all vertices, reused by every component.
-// cuthillMcKeePosition holds -1 on every vertex not reached yet, reached 0
-// on every vertex of a component not met yet.
+// cuthillMcKeePosition holds -1 on every vertex of a component not ordered
+// from its start yet.
 struct Workspace {
   explicit Workspace(int32_t n)
-      : levelA(n), levelB(n), levelC(n), sequence(n),
-        cuthillMcKee{WorkArray<int32_t>(n), WorkArray<int32_t>(n), WorkArray<int32_t>(n)},
-        cuthillMcKeePosition(n), reached(n) {
+      : levelC(n), listed(n), sequence(n), fromStart(n), cuthillMcKeePosition(n) {
     // The first writes of big arrays are mostly the system's page faults,
     // which several threads take at once.
     RunInParts(n, [this](int32_t first, int32_t last) {
-      std::fill(levelA.data() + first, levelA.data() + last, -1);
-      std::fill(levelB.data() + first, levelB.data() + last, -1);
       std::fill(cuthillMcKeePosition.data() + first, cuthillMcKeePosition.data() + last, -1);
-      std::fill(reached.data() + first, reached.data() + last, uint8_t{0});
     });
   }
-  WorkArray<int32_t> levelA, levelB;         // levels from the two ends of the search
   WorkArray<int32_t> levelC;                 // levels of the Cuthill-McKee order from the start
-  WorkArray<int32_t> sequence;               // the component: breadth-first, then Sloan order
-  WorkArray<int32_t> cuthillMcKee[3];        // in Cuthill-McKee order: by turns, from the start
+  WorkArray<int32_t> listed;                 // the component in increasing vertex order
+  WorkArray<int32_t> sequence;               // the first Sloan order
+  WorkArray<int32_t> fromStart;              // the Cuthill-McKee order from the start
+  WorkArray<int32_t> further;                // the one from a further root
   WorkArray<int32_t> cuthillMcKeePosition;   // position in the Cuthill-McKee sequence
-  WorkArray<uint8_t> reached;                // 1 on the components met so far
-  std::vector<int32_t> levelStarts;          // where each level begins in sequence
   std::vector<int64_t> childKeys;            // Cuthill-McKee: children of one vertex to sort
   SloanSpace sloan[kSloanRuns];
   int64_t reverseCuthillMcKeeProfile = 0;
 };
-
-// Breadth-first levels from root over a component not met before: level(v)
-// for every vertex reached, sequence(0 .. size-1) the visit order, and the
-// highest degree met. Returns the component's size. The traversal marks the
-// vertices it reaches one byte each and notes where each level begins; the
-// levels are written afterwards, shared among threads.
-int32_t LevelStructure(const NodeGraph& graph, int32_t root, int32_t* level, int32_t* sequence,
-                       int32_t& highestDegree, Workspace& work) {
-  const int64_t* rows = graph.RowStart.data();
-  const int32_t* neighbours = graph.Neighbours.data();
-  uint8_t* reached = work.reached.data();
-  std::vector<int32_t>& levelStarts = work.levelStarts;
-  levelStarts.clear();
-  int32_t head = 0, tail = 0;
-  int64_t highest = 0;
-  reached[root] = 1;
-  sequence[tail++] = root;
-  while (head < tail) {
-    levelStarts.push_back(head);
-    for (const int32_t levelEnd = tail; head < levelEnd; ++head) {
-      const int32_t v = sequence[head];
-      highest = std::max(highest, rows[v + 1] - rows[v]);
-      for (int64_t k = rows[v]; k < rows[v + 1]; ++k) {
-        const int32_t w = neighbours[k];
-        if (reached[w] == 0) {
-          reached[w] = 1;
-          sequence[tail++] = w;
-        }
-      }
-    }
-  }
-  levelStarts.push_back(tail);
-  RunInParts(tail, [&](int32_t first, int32_t last) {
-    // the level of position first, then on
-    auto l = static_cast<int32_t>(std::upper_bound(levelStarts.begin(), levelStarts.end(), first) -
-                                  levelStarts.begin()) - 1;
-    for (int32_t k = first; k < last; ++k) {
-      while (levelStarts[l + 1] <= k) ++l;
-      level[sequence[k]] = l;
-    }
-  });
-  highestDegree = static_cast<int32_t>(highest);
-  return tail;
-}
-
-// Lowest-degree vertex of the last level of a breadth-first sequence.
-int32_t NarrowestLastVertex(const NodeGraph& graph, const int32_t* level, const int32_t* sequence, int32_t size) {
-  const int32_t last = level[sequence[size - 1]];
-  int32_t best = sequence[size - 1];
-  for (int32_t k = size - 1; k >= 0 && level[sequence[k]] == last; --k) {
-    if (graph.Degree(sequence[k]) <= graph.Degree(best)) best = sequence[k];
-  }
-  return best;
-}
 
 // Sorts the children of one vertex by increasing degree, ties by vertex, on
 // (degree, vertex) keys: by insertion for the usual short lists, by the
@@ -669,9 +609,10 @@ void RunCandidate(const NodeGraph& graph, const int32_t* component, SloanCandida
   }
 }
 
-// Sloan's ordering of a pair run on a second thread while the caller checks
-// the pair: it touches only its space and sequence, none of which the
-// Cuthill-McKee check uses.
+// Sloan's ordering of a pair run on a thread of its own beside the others
+// and the caller's Cuthill-McKee traversal: it touches only its space and
+// sequence, which no other uses. Stopped and joined when the caller leaves
+// early.
 class SloanInBackground {
  public:
   SloanInBackground(const NodeGraph& graph, const int32_t* component, SloanCandidate& candidate)
@@ -703,8 +644,8 @@ class SloanInBackground {
   std::thread thread_;
 };
 
-// Components at least this large start Sloan's ordering of each candidate
-// pair beside its check.
+// Components at least this large run each of Sloan's orderings on a thread
+// of its own.
 constexpr int32_t kBackgroundLeast = 4096;
 
 // Components on which reverse Cuthill-McKee is already best: at most three
@@ -715,26 +656,42 @@ bool ReverseCuthillMcKeeIsBest(const PeripheralPair& pair) {
   return pair.size <= 3 || pair.eccentricity <= 1;
 }
 
-// The first vertex of smallest degree: the root of the first component.
-int32_t FirstOfSmallestDegree(const NodeGraph& graph) {
-  int32_t best = 0;
-  for (int32_t v = 1; v < graph.VertexCount; ++v) {
-    if (graph.Degree(v) < graph.Degree(best)) best = v;
-  }
-  return best;
-}
-
-// Vertices by increasing degree (counting sort), so that the first vertex
-// not yet placed is always a vertex of smallest degree in its component.
-std::vector<int32_t> VerticesByDegree(const NodeGraph& graph) {
-  int32_t highestDegree = 0;
-  for (int32_t v = 0; v < graph.VertexCount; ++v) highestDegree = std::max(highestDegree, graph.Degree(v));
-  std::vector<int32_t> start(static_cast<size_t>(highestDegree) + 2, 0);
-  for (int32_t v = 0; v < graph.VertexCount; ++v) ++start[graph.Degree(v) + 1];
-  for (int32_t d = 0; d <= highestDegree; ++d) start[d + 1] += start[d];
-  std::vector<int32_t> sorted(static_cast<size_t>(graph.VertexCount));
-  for (int32_t v = 0; v < graph.VertexCount; ++v) sorted[start[graph.Degree(v)]++] = v;
-  return sorted;
+// Further roots that reverse Cuthill-McKee alone tries: vertices of
+// smallest degree on the far side of either end, about a half, a quarter and
+// three quarters of the other end's eccentricity away from it (the first in
+// vertex order on ties). On a block of bricks the pair's ends are corners,
+// and the levels from half-way along an edge are narrower than those from a
+// corner.
+std::vector<int32_t> FurtherRoots(const NodeGraph& graph, const PeripheralPair& pair, const int32_t* endLevel,
+                                  int32_t endEccentricity, const int32_t* listed) {
+  std::vector<int32_t> roots;
+  // far: levels whose last level the roots are taken from; along: the
+  // other end's levels, which place them.
+  const auto add = [&](const int32_t* far, int32_t farthest, const int32_t* along, int32_t alongFarthest) {
+    int32_t smallest = INT32_MAX;
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = listed[k];
+      if (far[v] == farthest) smallest = std::min(smallest, graph.Degree(v));
+    }
+    constexpr int kShares = 3;
+    const int32_t targets[kShares] = {alongFarthest / 2, alongFarthest / 4, 3 * alongFarthest / 4};
+    int32_t found[kShares] = {-1, -1, -1};
+    for (int32_t k = 0; k < pair.size; ++k) {
+      const int32_t v = listed[k];
+      if (far[v] != farthest || graph.Degree(v) != smallest) continue;
+      for (int t = 0; t < kShares; ++t) {
+        if (found[t] < 0 || std::abs(along[v] - targets[t]) < std::abs(along[found[t]] - targets[t])) found[t] = v;
+      }
+    }
+    for (const int32_t root : found) {
+      if (root >= 0 && root != pair.start && std::find(roots.begin(), roots.end(), root) == roots.end()) {
+        roots.push_back(root);
+      }
+    }
+  };
+  add(pair.startLevel, pair.eccentricity, endLevel, endEccentricity);
+  add(endLevel, endEccentricity, pair.startLevel, pair.eccentricity);
+  return roots;
 }
 
 // Whether Sloan's ordering is tried on a component: always when asked for
@@ -743,84 +700,52 @@ bool TriesSloan(Ordering ordering, const PeripheralPair& pair) {
   return ordering == Ordering::Sloan || (ordering == Ordering::Chosen && !ReverseCuthillMcKeeIsBest(pair));
 }
 
-// Starts Sloan's ordering of pair on a second thread where the component is
-// large enough and a thread is to be had.
+// Starts Sloan's ordering of a candidate on a thread of its own where the
+// component is large enough and a thread is to be had.
 void StartSloan(const NodeGraph& graph, Ordering ordering, const int32_t* component, SloanCandidate& candidate,
                 std::optional<SloanInBackground>& background) {
   if (!TriesSloan(ordering, candidate.pair) || candidate.pair.size < kBackgroundLeast) return;
   try {
     background.emplace(graph, component, candidate);
   } catch (const std::exception&) {
-    background.reset();  // no thread to be had: Sloan runs after the search
+    background.reset();  // no thread to be had: the caller runs it afterwards
   }
 }
 
-// Orders the component of root into order[0 ..] (node numbers) and returns
-// its size. George and Liu's search for a pseudo-peripheral pair starts at
-// root, a vertex of smallest degree; each candidate end is checked by a
-// Cuthill-McKee traversal from it, so that the last one is the one reverse
-// Cuthill-McKee keeps. Beside each check, Sloan's ordering of the candidate
-// pair runs on a second thread, kept when the search ends there and
-// abandoned when it goes on. Once the pair is found, Sloan's ordering is
-// also run from its other end and with two blends of the distances from both
-// ends, beside a Cuthill-McKee traversal from its start; of the two reverse
-// Cuthill-McKee orders and the four Sloan orders the one of smallest profile
-// is kept.
-constexpr double kFromStartHopeless = 1.5;
+// Orders a component into order[0 ..] (node numbers) and returns its size.
+// Its George-Liu pair and the levels from both ends come from the
+// labelling, whose Cuthill-McKee order from the end, reversed, is the
+// component's vertices in increasing order. Sloan's ordering is run four
+// ways at once, each on a thread of its own where the component is large
+// enough: from the pair's end, from its start, and from its end with two
+// blends of the distances from both ends; beside them a Cuthill-McKee
+// traversal from the start, the textbook's choice (reverse Cuthill-McKee
+// alone tries a few further roots too). Of the reverse Cuthill-McKee orders
+// and the four Sloan orders the one of smallest profile is kept.
 
-int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, Workspace& work,
-                       int32_t* order) {
-  PeripheralPair pair;
-  int32_t* startLevel = work.levelA.data();
-  int32_t* endLevel = work.levelB.data();
-  const int32_t* component = work.sequence.data();  // the component's vertices, listed
-  pair.start = root;
-  pair.size = LevelStructure(graph, root, startLevel, work.sequence.data(), pair.highestDegree, work);
-  pair.eccentricity = startLevel[component[pair.size - 1]];
-  pair.startLevel = startLevel;
-  pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
-  SloanCandidate candidates[kSloanRuns];
-  for (int c = 0; c < kSloanRuns; ++c) candidates[c].space = &work.sloan[c];
-  candidates[0].sequence = work.sequence.data();
-  int32_t endEccentricity = 0;
-  int turn = 0;
-  std::optional<SloanInBackground> background[kSloanRuns];
-  for (;;) {
-    candidates[0].pair = pair;
-    background[0].reset();
-    StartSloan(graph, ordering, component, candidates[0], background[0]);
-    endEccentricity = CuthillMcKee(graph, pair.end, endLevel, work.cuthillMcKee[turn].data(), work);
-    if (endEccentricity <= pair.eccentricity) break;
-    if (background[0]) background[0]->Abandon();
-    // The end sees farther: it becomes the start, and its levels the start's.
-    component = work.cuthillMcKee[turn].data();
-    turn ^= 1;
-    pair.start = pair.end;
-    pair.eccentricity = endEccentricity;
-    std::swap(startLevel, endLevel);
-    pair.startLevel = startLevel;
-    for (int32_t k = 0; k < pair.size; ++k) work.cuthillMcKeePosition[component[k]] = -1;
-    pair.end = NarrowestLastVertex(graph, startLevel, component, pair.size);
-  }
-  const int32_t* cuthillMcKee = work.cuthillMcKee[turn].data();
+int32_t OrderComponent(const NodeGraph& graph, const LabellingSearch& search, const LabelledComponent& labelled,
+                       Ordering ordering, Workspace& work, int32_t* order) {
+  const int32_t size = labelled.size;
   const int32_t* nodeOfVertex = graph.NodeOfVertex.data();
-  const int32_t size = pair.size;
-  // Reverse Cuthill-McKee from the start as well, the textbook's choice;
-  // the smaller of the two is kept.
-  const int64_t fromEndProfile = work.reverseCuthillMcKeeProfile;
-  int32_t* fromStart = work.cuthillMcKee[2].data();
-  const auto cuthillMcKeeFromStart = [&] {
-    for (int32_t k = 0; k < size; ++k) work.cuthillMcKeePosition[cuthillMcKee[k]] = -1;
-    CuthillMcKee(graph, pair.start, work.levelC.data(), fromStart, work);
-  };
-  const bool trySloan = TriesSloan(ordering, pair);
+  int32_t* listed = work.listed.data();
+  RunInParts(size, [&](int32_t first, int32_t last) {
+    for (int32_t k = first; k < last; ++k) listed[k] = labelled.first + k;
+  });
+  PeripheralPair pair;
+  pair.start = labelled.start;
+  pair.end = labelled.end;
+  pair.size = size;
+  pair.eccentricity = labelled.startEccentricity;
+  pair.highestDegree = labelled.highestDegree;
+  pair.startLevel = search.startLevel.data();
+  const int32_t* endLevel = search.endLevel.data();
+  const int32_t endEccentricity = labelled.endEccentricity;
   PeripheralPair turned = pair;
   std::swap(turned.start, turned.end);
   turned.startLevel = endLevel;
   turned.eccentricity = endEccentricity;
-  // The other orders start as soon as the levels from the end are known,
-  // beside the one from the start; one whose memory cannot be had is left
-  // out.
+  SloanCandidate candidates[kSloanRuns];
+  candidates[0].pair = pair;
   candidates[1].pair = turned;
   for (int c = 2; c < kSloanRuns; ++c) {
     candidates[c].pair = pair;
@@ -829,59 +754,69 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
   }
   candidates[2].startWeight = 1;  // the difference of the two distances
   candidates[2].endWeight = 1;
-  candidates[3].startWeight = 3;  // nearer the distance from the start
+  candidates[3].startWeight = 4;  // nearer the distance from the start
   candidates[3].endWeight = 1;
+  const bool trySloan = TriesSloan(ordering, pair);
   SloanRace race(size);
+  std::optional<SloanInBackground> background[kSloanRuns];
   if (trySloan) {
-    for (int c = 1; c < kSloanRuns; ++c) {
+    // An order whose memory cannot be had is left out, but for the first.
+    for (int c = 0; c < kSloanRuns; ++c) {
+      candidates[c].space = &work.sloan[c];
       candidates[c].race = &race;
       candidates[c].slot = c;
-      try {
-        candidates[c].sequence = work.sloan[c].OwnSequence(graph.VertexCount);
-      } catch (const std::exception&) {
-        candidates[c].sequence = nullptr;
+      if (c == 0) {
+        candidates[c].sequence = work.sequence.data();
+      } else {
+        try {
+          candidates[c].sequence = work.sloan[c].OwnSequence(graph.VertexCount);
+        } catch (const std::exception&) {
+          candidates[c].sequence = nullptr;
+        }
       }
-      if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, cuthillMcKee, candidates[c], background[c]);
+      if (candidates[c].sequence != nullptr) StartSloan(graph, ordering, listed, candidates[c], background[c]);
     }
   }
-  // For the chosen order, the traversal from the start waits for Sloan's
-  // orders, and is left out where the one from the end is more than
-  // kFromStartHopeless times the smallest of them: from the start it has
-  // measured at most some 20 % below the one from the end.
-  const bool fromStartAfterSloan = ordering == Ordering::Chosen && trySloan;
-  if (!fromStartAfterSloan) cuthillMcKeeFromStart();
+  CuthillMcKee(graph, pair.start, work.levelC.data(), work.fromStart.data(), work);
+  if (ordering == Ordering::ReverseCuthillMcKee && !ReverseCuthillMcKeeIsBest(pair)) {
+    if (work.further.data() == nullptr) work.further = WorkArray<int32_t>(graph.VertexCount);
+    for (const int32_t root : FurtherRoots(graph, pair, endLevel, endEccentricity, listed)) {
+      RunInParts(size, [&](int32_t first, int32_t last) {
+        for (int32_t k = first; k < last; ++k) work.cuthillMcKeePosition[listed[k]] = -1;
+      });
+      const int64_t kept = work.reverseCuthillMcKeeProfile;
+      std::swap(work.fromStart, work.further);
+      CuthillMcKee(graph, root, work.levelC.data(), work.fromStart.data(), work);
+      if (work.reverseCuthillMcKeeProfile >= kept) {
+        std::swap(work.fromStart, work.further);
+        work.reverseCuthillMcKeeProfile = kept;
+      }
+    }
+  }
   for (std::optional<SloanInBackground>& running : background) {
     if (running) running->Finish();
   }
   if (trySloan) {
-    if (!candidates[0].finished) {
-      candidates[0].finished = SloanOrder(graph, pair, cuthillMcKee, work.sloan[0], work.sequence.data(), nullptr);
-    }
-    for (int c = 1; c < kSloanRuns; ++c) {
+    for (int c = 0; c < kSloanRuns; ++c) {
       if (candidates[c].finished || candidates[c].beaten || candidates[c].sequence == nullptr) continue;
+      if (c == 0) {
+        RunCandidate(graph, listed, candidates[c], nullptr);
+        continue;
+      }
       try {
-        RunCandidate(graph, cuthillMcKee, candidates[c], nullptr);
+        RunCandidate(graph, listed, candidates[c], nullptr);
       } catch (const std::exception&) {
         candidates[c].finished = false;
       }
     }
   }
-  if (fromStartAfterSloan) {
-    int64_t smallestSloan = INT64_MAX;
-    for (const SloanCandidate& candidate : candidates) {
-      if (candidate.finished) smallestSloan = std::min(smallestSloan, candidate.space->profile);
-    }
-    if (static_cast<double>(fromEndProfile) <= kFromStartHopeless * static_cast<double>(smallestSloan)) {
-      cuthillMcKeeFromStart();
-    } else {
-      work.reverseCuthillMcKeeProfile = INT64_MAX;
-    }
-  }
-  const int32_t* best = cuthillMcKee;
-  bool reversed = true;
+  const int64_t fromEndProfile = labelled.reverseCuthillMcKeeProfile;
+  const int32_t* best = listed;
+  bool reversed = false;
   int64_t bestProfile = fromEndProfile;
   if (work.reverseCuthillMcKeeProfile < bestProfile) {
-    best = fromStart;
+    best = work.fromStart.data();
+    reversed = true;
     bestProfile = work.reverseCuthillMcKeeProfile;
   }
   if (trySloan) {
@@ -904,7 +839,7 @@ int32_t OrderComponent(const NodeGraph& graph, int32_t root, Ordering ordering, 
       for (int32_t k = first; k < last; ++k) order[k] = nodeOfVertex[best[k]];
     });
   }
-  return pair.size;
+  return size;
 }
 
 // Positions (0-based) of the vertices for an order of node numbers.
@@ -924,24 +859,13 @@ std::vector<int32_t> PositionsOf(const NodeGraph& graph, const std::vector<int32
 std::vector<int32_t> OrderGraph(const NodeGraph& input, Ordering ordering) {
   // Every tie below is broken by vertex number: on the graph numbered by its
   // own structure they break the same way for any input order.
-  const NodeGraph graph = CanonicalGraph(input);
+  LabellingSearch search;
+  const NodeGraph graph = CanonicalGraph(input, &search);
   std::vector<int32_t> order(static_cast<size_t>(graph.VertexCount));
   Workspace work(graph.VertexCount);
   int32_t placed = 0;
-  const auto place = [&](int32_t root) {
-    if (work.reached[root] != 0) return;
-    if (graph.Degree(root) == 0) {
-      work.reached[root] = 1;
-      order[placed++] = graph.NodeOfVertex[root];
-      return;
-    }
-    placed += OrderComponent(graph, root, ordering, work, order.data() + placed);
-  };
-  // The usual model is one component: its root is found without sorting
-  // every vertex by degree.
-  if (graph.VertexCount > 0) place(FirstOfSmallestDegree(graph));
-  if (placed < graph.VertexCount) {
-    for (int32_t root : VerticesByDegree(graph)) place(root);
+  for (const LabelledComponent& component : search.components) {
+    placed += OrderComponent(graph, search, component, ordering, work, order.data() + placed);
   }
   return order;
 }

@@ -13,10 +13,16 @@
 namespace seqnx {
 
 enum class Ordering {
-  Chosen,               // per component the smallest profile of all the orders below
-  ReverseCuthillMcKee,  // the better of those from either end of the pseudo-peripheral pair
+  Chosen,               // per component the smallest profile of Sloan's four orders and reverse
+                        // Cuthill-McKee from either end of the pair (not its further roots)
+  ReverseCuthillMcKee,  // the best of those from either end of the pseudo-peripheral pair and a few further roots
   Sloan,                // the best of four: from either end, and two blends of both ends' distances
 };
+
+// The further roots of reverse Cuthill-McKee cost a traversal each and
+// measured at most some 20 % below the order from the pair's end; on every
+// bench mesh the best of them stays above Sloan's best (by 6 % at least), so
+// the chosen order leaves them out.
 
 // Sloan's weights: W2 on the distance to the end; W1 on the current degree,
 // set for each component just above the largest distance term (so that the
@@ -31,9 +37,10 @@ constexpr int32_t kSloanPriorityLimit = 1 << 22;
 // vertex of the graph appears once. The graph is first renumbered by its own
 // structure (CanonicalGraph), so that the order depends on the graph, not on
 // the order of the elements, node numbers or element node lists, up to
-// vertices that look alike. On components of some thousands of
-// vertices, Sloan's ordering runs on a second thread beside the search for
-// the pseudo-peripheral pair; the thread ends before the call returns.
+// vertices that look alike. The renumbering's traversals give each
+// component its pseudo-peripheral pair; on components of some thousands of
+// vertices, Sloan's orderings then run each on a thread of its own, and the
+// threads end before the call returns.
 std::vector<int32_t> OrderGraph(const NodeGraph& graph, Ordering ordering);
 
 // Sum over the nodes of (position - lowest position among the node and its

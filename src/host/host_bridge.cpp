@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "platform/platform.h"
+#include "run/parallel.h"
 #include "run/run.h"
 
 namespace tava {
@@ -101,6 +102,7 @@ void EnterModule(HostContext* context, RunArguments* arguments) {
 int32_t ModuleMain(HostContext* context, RunArguments* arguments, int32_t) {
   EnterModule(context, arguments);
   RunPreprocessor(*SavedRunArguments);
+  EndWorkerThreads();
   return 1;
 }
 

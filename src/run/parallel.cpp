@@ -78,10 +78,7 @@ class WorkerPool {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (job_ != nullptr) return false;
-      while (threads_ < job.Ranges - 1) {
-        std::thread([this] { Serve(); }).detach();
-        ++threads_;
-      }
+      while (static_cast<int32_t>(workers_.size()) < job.Ranges - 1) workers_.emplace_back([this] { Serve(); });
       job_ = &job;
       ++generation_;
     }
@@ -100,7 +97,8 @@ class WorkerPool {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return generation_ != seen; });
+      wake_.wait(lock, [&] { return generation_ != seen || ending_; });
+      if (ending_) return;
       seen = generation_;
       PoolJob* job = job_;
       if (job == nullptr) continue;
@@ -118,11 +116,25 @@ class WorkerPool {
   std::condition_variable wake_, finished_;
   PoolJob* job_ = nullptr;
   uint64_t generation_ = 0;
-  int32_t threads_ = 0, inside_ = 0;
+  int32_t inside_ = 0;
+  bool ending_ = false;
+  std::vector<std::thread> workers_;
+
+ public:
+  // Ends the threads once they are waiting; no loop may be running.
+  void End() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
 };
 
-// The pool of the process, made on first use and never destroyed (its
-// threads wait in it until the process ends). A child process of fork has
+// The pool of the process, made on first use and ended by EndWorkerThreads
+// when the pass is over. A child process of fork has
 // none of its parent's threads: it makes a pool of its own, the parent's is
 // kept where it can still be reached.
 std::atomic<WorkerPool*> gPool{nullptr};
@@ -146,6 +158,21 @@ WorkerPool& Pool() {
   }
   return *gPool.load();
 }
+
+}  // namespace
+
+void EndWorkerThreads() {
+  WorkerPool* pool = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gPoolCreation);
+    pool = gPool.exchange(nullptr);
+  }
+  if (pool == nullptr) return;
+  pool->End();
+  delete pool;
+}
+
+namespace {
 
 // Each range on a thread of its own, made for this loop.
 void RunOnNewThreads(int64_t count, int32_t ranges,

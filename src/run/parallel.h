@@ -37,6 +37,12 @@ void SetWorkerThreadLimit(int32_t limit);
 void ForEachRange(int64_t count, int64_t minItems,
                   const std::function<void(int64_t first, int64_t last, int32_t worker)>& body);
 
+// Ends the threads that ForEachRange keeps between loops (the next loop
+// starts new ones). Called when a pass is over, so that no thread of the
+// module runs while the host has control or after it unloads the module.
+// No loop may be running.
+void EndWorkerThreads();
+
 // The number of ranges ForEachRange(count, minItems, ...) makes.
 int32_t RangeCount(int64_t count, int64_t minItems);
 

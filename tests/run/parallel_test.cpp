@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -101,6 +102,27 @@ TEST(Parallel, LoopsRunInAChildOfFork) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The threads kept between loops end with EndWorkerThreads (the end of a
+// pass), and the next loop starts new ones.
+TEST(Parallel, KeptThreadsEndWhenThePassIsOver) {
+  auto threadsOfProcess = [] {
+    int32_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  };
+  EndWorkerThreads();
+  const int32_t alone = threadsOfProcess();
+  const LimitGuard limit(6);
+  for (int pass = 1; pass <= 3; ++pass) {
+    std::atomic<int64_t> sum{0};
+    ForEachRange(600, 1, [&](int64_t first, int64_t last, int32_t) { sum += last - first + 1; });
+    EXPECT_EQ(sum, 600);
+    EXPECT_GT(threadsOfProcess(), alone);
+    EndWorkerThreads();
+    EXPECT_EQ(threadsOfProcess(), alone) << "pass " << pass;
+  }
 }
 
 }  // namespace
