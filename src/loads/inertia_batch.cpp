@@ -168,10 +168,19 @@ void InertiaLoadBatch::FormBlock(int32_t block, int32_t order, int32_t lc, int32
         if (!FormBeamInertia(e, lc, code, kind, beam)) {
           beams.pop_back();
           item.Kind = kNoLoad;
+          if (mass != nullptr) mass->State = 0;  // the mass properties' fetch fails alike
           continue;
         }
         item.Kind = kBeamResult;
         item.First = static_cast<int32_t>(beams.size()) - 1;
+        // The mass properties take the line element's mass and point from
+        // the element as fetched here: its inertia routine changes nothing
+        // of it.
+        if (mass != nullptr) {
+          mass->State = FormElementMassProperties(e) ? 1 : 0;
+          mass->Mass = gTotals.ElementMass;
+          for (int32_t b = 0; b < 3; ++b) mass->Point[b] = gTotals.ElementMassPoint[b + 1];
+        }
       } else {
         const int32_t n = FormElementInertiaLoad(order, e, formed, mass);
         item.Kind = n > 0 ? kNodal : kNoLoad;

@@ -353,10 +353,18 @@ void TurnIntoRestraintSystems() {
   }
 }
 
+// The least items per range of a sweep through memory over count items:
+// such sweeps gain little beyond a few threads, and on a busy machine every
+// further thread is one more that the sweep waits for.
+int64_t MemorySweepPiece(int64_t count, int64_t least) {
+  constexpr int64_t kSweepThreads = 4;
+  return std::max(least, (count + kSweepThreads - 1) / kSweepThreads);
+}
+
 // n zeros from data, on worker threads for a long vector.
 void FillWithZeros(double* data, int64_t n) {
   constexpr int64_t kFillPiece = int64_t{1} << 17;
-  ForEachRange(n, kFillPiece, [data](int64_t first, int64_t last, int32_t) {
+  ForEachRange(n, MemorySweepPiece(n, kFillPiece), [data](int64_t first, int64_t last, int32_t) {
     std::fill(data + first - 1, data + last, 0.0);
   });
 }
@@ -439,7 +447,8 @@ void ReduceNodes(CaseLoop& loop, int32_t first, int32_t last, int32_t dof) {
 // Ranges of nodes run on worker threads when no equation takes terms from
 // two ranges, so that every sum keeps its node order.
 void ReduceToEquationOrder(CaseLoop& loop) {
-  constexpr int64_t kReduceNodes = int64_t{1} << 14;
+  const int64_t kReduceNodes = MemorySweepPiece(
+      std::min<int64_t>(gModel.HighestNode, gNumbering.EquationNumbers.columns()), int64_t{1} << 14);
   Array1<double>& loads = gWork.LoadVector;
   Array1<double>& scratch = loop.Scratch;
   FillWithZeros(scratch.data(), scratch.size());
@@ -465,7 +474,7 @@ void ReduceToEquationOrder(CaseLoop& loop) {
   const int64_t kept = std::min<int64_t>(loop.EquationTotal, scratch.size());
   const double* from = scratch.data();
   double* to = loads.data();
-  ForEachRange(kept, int64_t{1} << 17, [from, to](int64_t first, int64_t last, int32_t) {
+  ForEachRange(kept, MemorySweepPiece(kept, int64_t{1} << 17), [from, to](int64_t first, int64_t last, int32_t) {
     std::copy(from + first - 1, from + last, to + first - 1);
   });
   if (loads.size() > kept) FillWithZeros(loads.data() + kept, loads.size() - kept);

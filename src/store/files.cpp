@@ -200,9 +200,7 @@ struct GatheredWrites {
   bool writing = false;  // a failed write stops the run; the stop's close then drops the rest
 };
 GatheredWrites g_frc_gathered;
-// 131 072 end-force records: the records of a run of elements formed ahead
-// fit, so that the loop that forms the next run can write them out while
-// the worker threads form it.
+// 131 072 end-force records (a reserved room may make it larger).
 constexpr size_t kGatherSize = size_t{52} << 17;
 
 void WriteGatheredFrcBytes() {
@@ -384,15 +382,17 @@ void CloseUnit(int32_t unit) {
 }
 
 void* ReserveGatheredUnitBytes(int32_t unit, int64_t offset, int64_t length) {
-  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0 || static_cast<size_t>(length) > kGatherSize)
-    return nullptr;
+  if (!IsFrcUnit(unit) || gUnits.FrcOpen == 0 || length <= 0) return nullptr;
   GatheredWrites& g = g_frc_gathered;
+  // A room larger than the gather makes it grow to hold it: the records of
+  // a batch of formed elements wait whole for the next batch's forming.
+  const size_t limit = std::max({kGatherSize, g.bytes.capacity, static_cast<size_t>(length)});
   const bool continues = !g.bytes.empty() && offset == g.offset + static_cast<int64_t>(g.bytes.size());
-  if (!continues || g.bytes.size() + static_cast<size_t>(length) > kGatherSize) {
+  if (!continues || g.bytes.size() + static_cast<size_t>(length) > limit) {
     WriteGatheredFrcBytes();
     g.offset = offset;
   }
-  return g.bytes.Grow(static_cast<size_t>(length), kGatherSize);
+  return g.bytes.Grow(static_cast<size_t>(length), limit);
 }
 
 void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int64_t length) {

@@ -79,8 +79,9 @@ void WriteGatheredUnitBytes(int32_t unit, const void* data, int64_t offset, int6
 // Writes out what the unit has gathered now (nothing for other units).
 void FlushGatheredUnitBytes(int32_t unit);
 // Room for length bytes gathered at offset, as WriteGatheredUnitBytes
-// gathers them, for the caller to fill before its next write to the unit;
-// null for other units, a closed .FRC or more bytes than a gather holds.
+// gathers them, for the caller to fill before its next write to the unit
+// (the gather grows to hold a room larger than it); null for other units
+// and a closed .FRC.
 void* ReserveGatheredUnitBytes(int32_t unit, int64_t offset, int64_t length);
 // Makes ProblemPath name problem + ext (four characters).
 void SetExtension(const char* ext);

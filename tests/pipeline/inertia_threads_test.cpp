@@ -20,6 +20,7 @@
 #include "pipeline/pass_runner.h"
 #include "host/host.h"
 #include "pipeline/scratch_test.h"
+#include "platform/platform.h"
 #include "report/report_format.h"
 #include "run/parallel.h"
 #include "testkit/meshes.h"
@@ -63,7 +64,12 @@ class InertiaThreads : public pipetest::ScratchFolderTest {
     fs::create_directories(dir);
     EXPECT_TRUE(b.Write(dir + "/MODEL"));
     tava::SetWorkerThreadLimit(threads);
-    const int status = pipetest::RunPassesInChild(dir + "/MODEL", dir);
+    // The elapsed seconds in .MAS come from a clock that stands still
+    // before the pass starts (they are then 0 for both runs).
+    const int status = pipetest::RunPassesInChild(dir + "/MODEL", dir, 1, [](int) {
+      tava::platform::SetClockForTests([] { return int64_t{0}; },
+                                       [] { return tava::platform::LocalDateTime{2027, 1, 15, 8, 0, 0}; });
+    });
     tava::SetWorkerThreadLimit(0);
     fs::rename(dir, dir_ + "/" + name);
     return status;
