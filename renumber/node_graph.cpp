@@ -94,6 +94,21 @@ constexpr int64_t kMostEntries = INT32_MAX;
 // vertices get the same numbers, the first place each node is named
 // deciding, and the lists are the same. Returns false, nothing done, where
 // the ranges name more.
+// The existing nodes that no element names take the vertices after the
+// count numbered from the elements, in node order; the vertex count is then
+// known.
+void NumberNodesOfNoElement(const uint8_t* exists, int32_t count, NodeGraph& graph) {
+  int32_t* vertexOfNode = graph.VertexOfNode.data();
+  int32_t* nodeOfVertex = graph.NodeOfVertex.data();
+  for (int32_t node = 1; node <= graph.HighestNode; ++node) {
+    if (exists[node - 1] != 1 || vertexOfNode[node] >= 0) continue;
+    vertexOfNode[node] = count;
+    nodeOfVertex[count++] = node;
+  }
+  graph.NodeOfVertex.resize(static_cast<size_t>(count));
+  graph.VertexCount = count;
+}
+
 bool NumberVerticesInPieces(const uint8_t* exists, const ElementLists& lists, NodeGraph& graph,
                             ElementVertices& result) {
   const int32_t elementCount = lists.HighestElement();
@@ -175,14 +190,7 @@ bool NumberVerticesInPieces(const uint8_t* exists, const ElementLists& lists, No
       result.start[e] = filled;
     }
   });
-  int32_t count = static_cast<int32_t>(firstsIn[pieces]);
-  for (int32_t node = 1; node <= highestNode; ++node) {
-    if (exists[node - 1] != 1 || vertexOfNode[node] >= 0) continue;
-    vertexOfNode[node] = count;
-    nodeOfVertex[count++] = node;
-  }
-  graph.NodeOfVertex.resize(static_cast<size_t>(count));
-  graph.VertexCount = count;
+  NumberNodesOfNoElement(exists, static_cast<int32_t>(firstsIn[pieces]), graph);
   return true;
 }
 
@@ -221,13 +229,7 @@ ElementVertices NumberVertices(const uint8_t* exists, const ElementLists& lists,
     result.start[e] = filled;
   }
   result.vertices.resize(static_cast<size_t>(filled));
-  for (int32_t node = 1; node <= graph.HighestNode; ++node) {
-    if (exists[node - 1] != 1 || vertexOfNode[node] >= 0) continue;
-    vertexOfNode[node] = count;
-    nodeOfVertex[count++] = node;
-  }
-  graph.NodeOfVertex.resize(static_cast<size_t>(count));
-  graph.VertexCount = count;
+  NumberNodesOfNoElement(exists, count, graph);
   return result;
 }
 
