@@ -63,13 +63,18 @@ void CopyCoordinates() {
   const double* x = gModel.NodeX.data();
   const double* y = gModel.NodeY.data();
   const double* z = gModel.NodeZ.data();
-  for (int32_t k = 1; k <= kMaxCurrentNodes; ++k) {
+  // Columns after the last nonzero node are zeros (a kernel may have left
+  // a node past the element's own).
+  int32_t n = 0;
+  for (int32_t k = 1; k <= kMaxCurrentNodes; ++k) n = c.CurrentNodes[k] != 0 ? k : n;
+  for (int32_t k = 1; k <= n; ++k) {
     const int32_t node = c.CurrentNodes[k];
     const bool present = NodeIsPresent(node);
     c.CurrentCoordinates[1][k] = present ? x[node - 1] : 0.0;
     c.CurrentCoordinates[2][k] = present ? y[node - 1] : 0.0;
     c.CurrentCoordinates[3][k] = present ? z[node - 1] : 0.0;
   }
+  for (int32_t b = 1; b <= 3; ++b) std::fill(&c.CurrentCoordinates[b][n + 1], &c.CurrentCoordinates[b][kMaxCurrentNodes + 1], 0.0);
 }
 
 // Mean x and y over the numbered local nodes 1 to 4 (plane elements).

@@ -88,6 +88,26 @@ TEST_F(FetchElementTest, RepeatedAndModeTwoFetches) {
   EXPECT_EQ(tava::FetchElement(6, 1), 1);  // beyond the highest element
 }
 
+// Every column after the last nonzero node is zero, whatever a kernel left
+// there; a node a kernel left past the element's own still gets its column.
+TEST_F(FetchElementTest, ColumnsPastTheNodesAreZerosAndALeftNodeKeepsItsColumn) {
+  const int32_t brick = b_.ElementNodes(1)[6];  // the far corner, off every axis
+  ASSERT_EQ(tava::FetchElement(1, tava::kFetchWithCoordinates), 0);
+  for (int32_t k = 1; k <= 21; ++k)
+    for (int32_t b = 1; b <= 3; ++b) gElement.CurrentCoordinates[b][k] = 99.0;
+  ASSERT_EQ(tava::FetchElement(2, tava::kFetchWithCoordinates), 0);  // 3 nodes
+  for (int32_t k = 4; k <= 21; ++k)
+    for (int32_t b = 1; b <= 3; ++b) EXPECT_EQ(gElement.CurrentCoordinates[b][k], 0.0) << k;
+  gElement.CurrentNodes[4] = brick;  // as a quadrilateral kernel does with a triangle
+  gElement.LastFetchedElement = 0;
+  ASSERT_EQ(tava::FetchElement(3, tava::kFetchWithCoordinates), 0);  // 3 nodes; 4 is not cleared
+  const auto xyz = b_.NodeCoordinates(brick);
+  ASSERT_EQ(gElement.CurrentNodes[4], brick);
+  ASSERT_NE(xyz[0] * xyz[1] * xyz[2], 0.0);
+  for (int d = 0; d < 3; ++d) EXPECT_EQ(gElement.CurrentCoordinates[d + 1][4], xyz[static_cast<size_t>(d)]);
+  for (int32_t b = 1; b <= 3; ++b) EXPECT_EQ(gElement.CurrentCoordinates[b][5], 0.0);
+}
+
 TEST_F(ModelFileTest, ElementWithoutNodesIsSkippedEveryTime) {
   ModelBuilder b;
   testkit::AddPlate(b, 1, 1, 1.0, 1.0);
